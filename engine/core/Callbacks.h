@@ -1,0 +1,39 @@
+#pragma once
+// An ordered list of callbacks wired in the scene (button clicks, animation-event relays).
+// Invoking it calls each entry in order, each inside the error guard, so one failing callback
+// does not keep the others from running. An entry bound to an object is skipped once that
+// object has been destroyed.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class CallbackList {
+ public:
+  using Callback = std::function<void()>;
+
+  void add(Callback callback, std::string description = {});
+  void add(const Object& target, Callback callback, std::string description = {});
+  void invoke() const;
+  void clear() { entries_.clear(); }
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // What each entry calls, for messages and tools ("Player:Health.ApplyDamage").
+  const std::string& description(std::size_t index) const { return entries_.at(index).description; }
+
+ private:
+  struct Entry {
+    Handle target;
+    bool bound = false;
+    Callback callback;
+    std::string description;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace engine

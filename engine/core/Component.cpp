@@ -1,0 +1,42 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+
+Scene& Component::scene() const {
+  return gameObject_->scene();
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_->activeInHierarchy();
+}
+
+RoutineId Component::startRoutine(Routine routine) {
+  if (!gameObject_->activeInHierarchy())
+    throw ArgumentError("A routine cannot start on '" + gameObject_->name() +
+                        "' while the object is inactive");
+  return scene().engine().routines().start(std::move(routine), handle());
+}
+
+void Component::stopRoutine(RoutineId id) {
+  scene().engine().routines().stop(id);
+}
+
+void Component::stopAllRoutines() {
+  scene().engine().routines().stopAll(handle());
+}
+
+void Component::destroy(Component& component) const {
+  component.scene().destroy(component);
+}
+
+void Component::destroy(GameObject& object) const {
+  object.scene().destroy(object);
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/Errors.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine(EngineSettings settings) : time_(settings.fixedStep) {
+  if (gCurrent) throw ArgumentError("Only one engine may exist at a time");
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  scene_.reset();
+  routines_.stopEverything();
+  gCurrent = nullptr;
+}
+
+Engine* Engine::current() {
+  return gCurrent;
+}
+
+Engine& currentEngine() {
+  if (!gCurrent) throw MissingReferenceError("No engine is running");
+  return *gCurrent;
+}
+
+Time& time() {
+  return currentEngine().time();
+}
+Input& input() {
+  return currentEngine().input();
+}
+
+void Engine::loadScene(std::string name, std::function<void(Scene&)> build) {
+  if (inFrame_) {
+    pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{std::move(name), std::move(build)});
+    return;
+  }
+  unloadScene();
+  scene_ = std::make_unique<Scene>(*this, std::move(name));
+  try {
+    if (build) build(*scene_);
+  } catch (...) {
+    scene_.reset();
+    throw;
+  }
+  scene_->finishLoading();
+}
+
+void Engine::unloadScene() {
+  scene_.reset();
+}
+
+void Engine::applyPendingLoad() {
+  if (!pendingLoad_) return;
+  std::unique_ptr<PendingLoad> load = std::move(pendingLoad_);
+  callGuarded([&] { loadScene(std::move(load->name), std::move(load->build)); });
+}
+
+void Engine::step() {
+  if (time_.isFixedStep()) {
+    frame(time_.fixedStep());
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const double real = lastFrame_ == std::chrono::steady_clock::time_point{}
+                          ? 0.0
+                          : std::chrono::duration<double>(now - lastFrame_).count();
+  lastFrame_ = now;
+  frame(real);
+}
+
+void Engine::runFrames(int64_t count) {
+  for (int64_t i = 0; i < count; ++i)
+    step();
+}
+
+void Engine::runFor(double seconds) {
+  const double end = time_.unscaledTime() + seconds;
+  while (time_.unscaledTime() < end)
+    step();
+}
+
+void Engine::frame(double realDelta) {
+  inFrame_ = true;
+  time_.beginFrame(realDelta);  // 1
+  for (InputSource* source : inputSources_)
+    source->pump(input_, time_);
+  input_.beginFrame(time_.unscaledDeltaTime());  // 2
+  mainThread_.drain();                           // 3
+  runSystems(FrameStep::Physics);                // 4
+  runSystems(FrameStep::UserInterface);          // 5
+  if (scene_) scene_->runStartHooks();           // 6
+  if (scene_) scene_->runUpdates();              // 7
+  routines_.resumeTimedWaits();                  // 8
+  runSystems(FrameStep::Animation);              // 9
+  if (scene_) scene_->runLateUpdates();          // 10
+  runSystems(FrameStep::Audio);                  // 11
+  runSystems(FrameStep::Render);
+  routines_.resumeEndOfFrame();          // 12
+  if (scene_) scene_->destroyPending();  // 13
+  inFrame_ = false;
+  applyPendingLoad();
+}
+
+void Engine::runSystems(FrameStep step) {
+  for (FrameSystem* system : systems_[static_cast<size_t>(step)])
+    callGuarded([system] { system->runFrameStep(); });
+}
+
+void Engine::addSystem(FrameStep step, FrameSystem& system) {
+  systems_[static_cast<size_t>(step)].push_back(&system);
+}
+
+void Engine::removeSystem(FrameSystem& system) {
+  for (auto& list : systems_)
+    list.erase(std::remove(list.begin(), list.end(), &system), list.end());
+}
+
+void Engine::addInputSource(InputSource& source) {
+  inputSources_.push_back(&source);
+}
+
+void Engine::removeInputSource(InputSource& source) {
+  inputSources_.erase(std::remove(inputSources_.begin(), inputSources_.end(), &source),
+                      inputSources_.end());
+}
+
+}  // namespace engine

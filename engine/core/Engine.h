@@ -1,0 +1,122 @@
+#pragma once
+// The engine: one scene at a time, the frame loop and the services components reach through
+// the free functions below (time(), input(), the current engine).
+//
+// One frame, in order:
+//   1 time                       8 routines: one-frame waits, waits in seconds
+//   2 input                      9 animation
+//   3 main-thread queue         10 late updates
+//   4 physics                   11 audio, rendering
+//   5 user-interface events     12 end-of-frame routines
+//   6 first-frame hooks         13 destruction of what was destroyed during the frame
+//   7 per-frame updates
+// Steps 4, 5, 9 and 11 belong to subsystems that register themselves for their step.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+enum class FrameStep : uint8_t { Physics, UserInterface, Animation, Audio, Render, Count };
+
+// A subsystem that runs at one step of every frame.
+class FrameSystem {
+ public:
+  virtual ~FrameSystem() = default;
+  virtual void runFrameStep() = 0;
+};
+
+// Something that feeds input events just before the input step (a script, the platform).
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual void pump(Input& input, const Time& time) = 0;
+};
+
+struct EngineSettings {
+  // Seconds per frame for headless runs and tests; 0 runs on the real clock.
+  double fixedStep = 0.0;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineSettings settings = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that components of the running scene belong to; null when there is none.
+  // Only one engine exists at a time.
+  static Engine* current();
+
+  // --- Scenes ---
+  // Unloads the current scene, builds the new one with `build` and runs the creation hooks of
+  // its active components before any frame. Called during a frame, the switch waits for the
+  // frame's end. An error thrown by `build` unloads the half-built scene and propagates.
+  void loadScene(std::string name, std::function<void(Scene&)> build);
+  void unloadScene();
+  Scene* scene() const { return scene_.get(); }
+
+  // --- Frames ---
+  // One frame with the real duration of the previous frame (s).
+  void frame(double realDelta);
+  // One frame of the fixed step (the real clock's frame time when there is no fixed step).
+  void step();
+  void runFrames(int64_t count);
+  // Frames until `seconds` of unscaled time have passed.
+  void runFor(double seconds);
+  bool inFrame() const { return inFrame_; }
+
+  // --- Services ---
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  RoutineScheduler& routines() { return routines_; }
+  MainThreadQueue& mainThread() { return mainThread_; }
+  void addSystem(FrameStep step, FrameSystem& system);
+  void removeSystem(FrameSystem& system);
+  void addInputSource(InputSource& source);
+  void removeInputSource(InputSource& source);
+
+ private:
+  void runSystems(FrameStep step);
+  void applyPendingLoad();
+
+  Time time_;
+  Input input_;
+  RoutineScheduler routines_{time_};
+  MainThreadQueue mainThread_;
+  std::unique_ptr<Scene> scene_;
+  std::array<std::vector<FrameSystem*>, static_cast<size_t>(FrameStep::Count)> systems_;
+  std::vector<InputSource*> inputSources_;
+  bool inFrame_ = false;
+  std::chrono::steady_clock::time_point lastFrame_{};
+
+  struct PendingLoad {
+    std::string name;
+    std::function<void(Scene&)> build;
+  };
+  std::unique_ptr<PendingLoad> pendingLoad_;
+};
+
+// Services of the current engine; calling one with no engine raises MissingReferenceError.
+Engine& currentEngine();
+Time& time();
+Input& input();
+
+// The first component of type T (or derived) on an active object of the loaded scene.
+template <class T>
+T* findObjectOfType() {
+  Engine* e = Engine::current();
+  return e && e->scene() ? e->scene()->template findObjectOfType<T>() : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The whole test suite: an optimised build, then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+run_preset() {
+  local preset=$1
+  echo "== $preset: configure and build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: tests"
+  ctest --preset "$preset" -j "$jobs"
+}
+
+tools/check-format.sh
+run_preset release
+run_preset asan
+run_preset tsan

@@ -13,7 +13,7 @@ Scene& Component::scene() const {
 }
 
 bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_->activeInHierarchy();
+  return enabled_ && objectActive_;
 }
 
 RoutineId Component::startRoutine(Routine routine) {

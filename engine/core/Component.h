@@ -62,10 +62,11 @@ class Component : public Object {
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;     // onCreate has run
-  bool started_ = false;     // onStart has run
-  bool destroying_ = false;  // marked for destruction at the end of the frame
-  bool dead_ = false;        // destroyed; freed once the frame's lists are compacted
+  bool objectActive_ = true;  // mirrors gameObject_->activeInHierarchy() for the frame lists
+  bool created_ = false;      // onCreate has run
+  bool started_ = false;      // onStart has run
+  bool destroying_ = false;   // marked for destruction at the end of the frame
+  bool dead_ = false;         // destroyed; freed once the frame's lists are compacted
 };
 
 // Which per-frame lists a component type joins, worked out from its overrides at compile time

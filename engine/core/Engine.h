@@ -23,6 +23,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSource.h"
 
 namespace engine {
 
@@ -33,13 +34,6 @@ class FrameSystem {
  public:
   virtual ~FrameSystem() = default;
   virtual void runFrameStep() = 0;
-};
-
-// Something that feeds input events just before the input step (a script, the platform).
-class InputSource {
- public:
-  virtual ~InputSource() = default;
-  virtual void pump(Input& input, const Time& time) = 0;
 };
 
 struct EngineSettings {

@@ -51,7 +51,11 @@ void GameObject::hierarchyChanged() {
 
 void GameObject::refreshActive(bool parentActive) {
   const bool now = activeSelf_ && parentActive;
-  if (now != activeInHierarchy_) activeChangePending_ = !activeChangePending_;
+  if (now != activeInHierarchy_) {
+    activeChangePending_ = !activeChangePending_;
+    for (const auto& c : components_)
+      c->objectActive_ = now;
+  }
   activeInHierarchy_ = now;
   for (const Transform* c : transform_.children())
     c->gameObject().refreshActive(now);

@@ -41,6 +41,7 @@ Component& Scene::attach(GameObject& owner, std::unique_ptr<Component> component
     throw ArgumentError("Cannot add a component to '" + owner.name() + "': it has been destroyed");
   Component& c = *component;
   c.gameObject_ = &owner;
+  c.objectActive_ = owner.activeInHierarchy();
   owner.components_.push_back(std::move(component));
   startQueue_.push_back(&c);
   if (traits.hasUpdate) updates_.push_back(&c);
@@ -140,8 +141,7 @@ void Scene::runUpdates() {
   const size_t count = updates_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = updates_[i];
-    if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-      callGuarded([c] { c->onUpdate(); });
+    if (c->started_ && c->enabled_ && c->objectActive_) callGuarded([c] { c->onUpdate(); });
   }
 }
 
@@ -149,8 +149,7 @@ void Scene::runLateUpdates() {
   const size_t count = lateUpdates_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = lateUpdates_[i];
-    if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-      callGuarded([c] { c->onLateUpdate(); });
+    if (c->started_ && c->enabled_ && c->objectActive_) callGuarded([c] { c->onLateUpdate(); });
   }
 }
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "engine/core/Errors.h"
 
 namespace engine {
 namespace {
@@ -15,20 +16,15 @@ std::size_t keyIndex(Key key) {
 
 void checkKey(Key key) {
   if (!isValidKey(key)) {
-    throw std::invalid_argument("Key value " + std::to_string(keyIndex(key)) + " is not a key");
+    throw ArgumentError("Key value " + std::to_string(keyIndex(key)) + " is not a key");
   }
 }
 
 void checkButton(int button) {
   if (button < 0 || button >= Input::kMouseButtonCount) {
-    throw std::invalid_argument("Mouse button " + std::to_string(button) +
-                                " does not exist (0 primary, 1 secondary, 2 middle)");
+    throw ArgumentError("Mouse button " + std::to_string(button) +
+                        " does not exist (0 primary, 1 secondary, 2 middle)");
   }
-}
-
-float moveTowards(float current, float target, float maxStep) {
-  if (std::abs(target - current) <= maxStep) return target;
-  return current + (target > current ? maxStep : -maxStep);
 }
 
 }  // namespace
@@ -87,8 +83,8 @@ void Input::touchCancelled(int fingerId) {
 
 void Input::beginFrame(float unscaledDeltaTime) {
   if (!std::isfinite(unscaledDeltaTime) || unscaledDeltaTime < 0.0f) {
-    throw std::invalid_argument("Input frame time must be finite and not negative, got " +
-                                std::to_string(unscaledDeltaTime));
+    throw ArgumentError("Input frame time must be finite and not negative, got " +
+                        std::to_string(unscaledDeltaTime));
   }
 
   keysDown_.reset();
@@ -287,8 +283,8 @@ bool Input::getMouseButtonUp(int button) const {
 
 const Touch& Input::touch(int index) const {
   if (index < 0 || index >= touchCount_) {
-    throw std::out_of_range("Touch index " + std::to_string(index) + " is out of range: " +
-                            std::to_string(touchCount_) + " touches this frame");
+    throw OutOfRangeError("Touch index " + std::to_string(index) + " is out of range: " +
+                          std::to_string(touchCount_) + " touches this frame");
   }
   return touches_[static_cast<std::size_t>(index)];
 }
@@ -304,7 +300,7 @@ const Input::Axis& Input::axis(std::string_view name) const {
   for (std::size_t i = 0; i < kAxisNames.size(); ++i) {
     if (kAxisNames[i] == name) return axes_[i];
   }
-  throw std::invalid_argument("Input axis " + std::string(name) + " is not set up");
+  throw ArgumentError("Input axis " + std::string(name) + " is not set up");
 }
 
 Input::Axis& Input::axis(std::string_view name) {
@@ -326,15 +322,15 @@ float Input::getAxisRaw(std::string_view name) const {
 void Input::setAxisOverride(std::string_view name, std::optional<float> value) {
   Axis& a = axis(name);
   if (value && std::isnan(*value)) {
-    throw std::invalid_argument("Input axis " + std::string(name) + " override is NaN");
+    throw ArgumentError("Input axis " + std::string(name) + " override is NaN");
   }
   a.overrideValue = value ? std::optional<float>(std::clamp(*value, -1.0f, 1.0f)) : std::nullopt;
 }
 
 void Input::setScreenSize(int width, int height) {
   if (width < 1 || height < 1) {
-    throw std::invalid_argument("Screen size " + std::to_string(width) + "x" +
-                                std::to_string(height) + " must be at least 1x1 pixels");
+    throw ArgumentError("Screen size " + std::to_string(width) + "x" + std::to_string(height) +
+                        " must be at least 1x1 pixels");
   }
   screenWidth_ = width;
   screenHeight_ = height;

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "engine/input/Keys.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
-// Until engine/math/Math.h exists; the same alias declared there again is harmless.
+// Declared here until this header includes engine/math/Math.h, which has the same alias (a
+// repeated alias of the same type is legal, so both may be seen together).
 using Vec2 = glm::vec2;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
@@ -49,11 +49,11 @@ class Input {
   Input();
 
   // --- Raw events, applied at the next beginFrame. -------------------------------------------
-  // Key::None is ignored; a key outside the enum throws std::invalid_argument. A keyDown for a
+  // Key::None is ignored; a key outside the enum throws ArgumentError. A keyDown for a
   // held key (auto-repeat) and a keyUp for a key not held change nothing.
   void keyDown(Key key);
   void keyUp(Key key);
-  // Buttons other than 0, 1, 2 throw std::invalid_argument.
+  // Buttons other than 0, 1, 2 throw ArgumentError.
   void mouseButtonDown(int button);
   void mouseButtonUp(int button);
   // Relative motion in pixels; accumulates into mouseDelta. It does not move mousePosition,
@@ -70,7 +70,7 @@ class Input {
   void touchCancelled(int fingerId);
 
   // Applies the queued events and advances the smoothed axes. Called once per frame with the
-  // unscaled frame time in seconds; a negative or non-finite time throws std::invalid_argument.
+  // unscaled frame time in seconds; a negative or non-finite time throws ArgumentError.
   void beginFrame(float unscaledDeltaTime);
 
   // --- Queries for the current frame. -------------------------------------------------------
@@ -92,17 +92,17 @@ class Input {
   // Oldest first. A touch reports Ended or Cancelled for exactly one frame, then is gone; one
   // that begins and ends between two frames reports Began, then Ended in the next frame.
   int touchCount() const { return touchCount_; }
-  // Throws std::out_of_range unless 0 <= index < touchCount().
+  // Throws OutOfRangeError unless 0 <= index < touchCount().
   const Touch& touch(int index) const;
 
   // Smoothed value in -1..1; the override instead while one is set. Unknown names throw
-  // std::invalid_argument.
+  // ArgumentError.
   float getAxis(std::string_view name) const;
   // -1, 0 or 1 from the held keys (opposite keys cancel); the override while one is set.
   float getAxisRaw(std::string_view name) const;
   // Scripts and gamepad sticks drive an axis through this; the value is clamped to -1..1 and
   // takes effect at once. The keys keep smoothing underneath, so clearing it (nullopt) resumes
-  // from where the keys have brought the axis. NaN throws std::invalid_argument.
+  // from where the keys have brought the axis. NaN throws ArgumentError.
   void setAxisOverride(std::string_view name, std::optional<float> value);
 
   // --- Devices, screen, cursor (the platform layer sets or reads these). --------------------
@@ -115,7 +115,7 @@ class Input {
 
   int screenWidth() const { return screenWidth_; }    // pixels
   int screenHeight() const { return screenHeight_; }  // pixels
-  // Sizes below 1 throw std::invalid_argument.
+  // Sizes below 1 throw ArgumentError.
   void setScreenSize(int width, int height);
 
   CursorLock cursorLock() const { return cursorLock_; }

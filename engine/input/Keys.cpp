@@ -1,8 +1,9 @@
 #include "engine/input/Keys.h"
 
 #include <array>
-#include <stdexcept>
 #include <string>
+
+#include "engine/core/Errors.h"
 
 namespace engine {
 namespace {
@@ -92,8 +93,8 @@ static_assert(keyNamesInEnumOrder(), "kKeyNames must list every key in enum orde
 
 std::string_view keyName(Key key) {
   if (!isValidKey(key)) {
-    throw std::invalid_argument("Key value " + std::to_string(static_cast<unsigned>(key)) +
-                                " is not a key");
+    throw ArgumentError("Key value " + std::to_string(static_cast<unsigned>(key)) +
+                        " is not a key");
   }
   return kKeyNames[static_cast<std::size_t>(key)].name;
 }

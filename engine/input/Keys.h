@@ -80,7 +80,7 @@ enum class Key : uint16_t {
 inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
 
 // The enumerator name ("W", "LeftShift", "Alpha1", "Space"); None gives "None".
-// Throws std::invalid_argument for Count or a value outside the enum.
+// Throws ArgumentError for Count or a value outside the enum.
 std::string_view keyName(Key key);
 
 // The key with this exact (case-sensitive) enumerator name, or nullopt. "None" gives Key::None;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
+#include "engine/core/Time.h"
+
+#include "engine/core/Errors.h"
 
 namespace engine {
 namespace {
@@ -12,15 +14,15 @@ using Type = InputEvent::Type;
 
 void checkKey(Key key) {
   if (!isValidKey(key)) {
-    throw std::invalid_argument("Scripted key value " + std::to_string(static_cast<unsigned>(key)) +
-                                " is not a key");
+    throw ArgumentError("Scripted key value " + std::to_string(static_cast<unsigned>(key)) +
+                        " is not a key");
   }
 }
 
 void checkButton(int button) {
   if (button < 0 || button >= Input::kMouseButtonCount) {
-    throw std::invalid_argument("Scripted mouse button " + std::to_string(button) +
-                                " does not exist (0 primary, 1 secondary, 2 middle)");
+    throw ArgumentError("Scripted mouse button " + std::to_string(button) +
+                        " does not exist (0 primary, 1 secondary, 2 middle)");
   }
 }
 
@@ -29,7 +31,7 @@ std::string_view canonicalAxis(std::string_view name) {
   for (std::string_view known : Input::kAxisNames) {
     if (known == name) return known;
   }
-  throw std::invalid_argument("Input axis " + std::string(name) + " is not set up");
+  throw ArgumentError("Input axis " + std::string(name) + " is not set up");
 }
 
 // Checks an event however it was built, and points its axis name at static storage.
@@ -45,8 +47,7 @@ InputEvent checked(InputEvent event) {
       break;
     case Type::SetAxisOverride:
       if (std::isnan(event.value)) {
-        throw std::invalid_argument("Scripted override of axis " + std::string(event.axis) +
-                                    " is NaN");
+        throw ArgumentError("Scripted override of axis " + std::string(event.axis) + " is NaN");
       }
       event.axis = canonicalAxis(event.axis);
       break;
@@ -61,8 +62,8 @@ InputEvent checked(InputEvent event) {
     case Type::TouchCancelled:
       break;
     default:
-      throw std::invalid_argument("Scripted input event has an unknown type " +
-                                  std::to_string(static_cast<int>(event.type)));
+      throw ArgumentError("Scripted input event has an unknown type " +
+                          std::to_string(static_cast<int>(event.type)));
   }
   return event;
 }
@@ -164,7 +165,7 @@ InputEvent InputEvent::clearAxisOverride(std::string_view axis) {
 void ScriptedInput::insert(std::vector<Entry>& entries, std::size_t pumped, double when,
                            const InputEvent& event) {
   if (!std::isfinite(when)) {
-    throw std::invalid_argument("Scripted input time must be finite, got " + std::to_string(when));
+    throw ArgumentError("Scripted input time must be finite, got " + std::to_string(when));
   }
   Entry entry{when, nextOrder_, checked(event)};
   // Only the part not pumped yet is kept sorted; upper_bound keeps equal times in the order
@@ -186,8 +187,8 @@ void ScriptedInput::addAtTime(double gameTime, const InputEvent& event) {
 
 void ScriptedInput::holdKey(Key key, int fromFrame, int toFrame) {
   if (toFrame < fromFrame) {
-    throw std::invalid_argument("Scripted key is released at frame " + std::to_string(toFrame) +
-                                ", before its press at frame " + std::to_string(fromFrame));
+    throw ArgumentError("Scripted key is released at frame " + std::to_string(toFrame) +
+                        ", before its press at frame " + std::to_string(fromFrame));
   }
   addAtFrame(fromFrame, InputEvent::keyDown(key));
   addAtFrame(toFrame, InputEvent::keyUp(key));
@@ -195,9 +196,8 @@ void ScriptedInput::holdKey(Key key, int fromFrame, int toFrame) {
 
 void ScriptedInput::holdMouseButton(int button, int fromFrame, int toFrame) {
   if (toFrame < fromFrame) {
-    throw std::invalid_argument("Scripted mouse button is released at frame " +
-                                std::to_string(toFrame) + ", before its press at frame " +
-                                std::to_string(fromFrame));
+    throw ArgumentError("Scripted mouse button is released at frame " + std::to_string(toFrame) +
+                        ", before its press at frame " + std::to_string(fromFrame));
   }
   addAtFrame(fromFrame, InputEvent::mouseButtonDown(button));
   addAtFrame(toFrame, InputEvent::mouseButtonUp(button));
@@ -205,8 +205,8 @@ void ScriptedInput::holdMouseButton(int button, int fromFrame, int toFrame) {
 
 void ScriptedInput::swipe(int fingerId, Vec2 from, Vec2 to, int fromFrame, int toFrame) {
   if (toFrame <= fromFrame) {
-    throw std::invalid_argument("Scripted swipe must end after it starts, got frames " +
-                                std::to_string(fromFrame) + " to " + std::to_string(toFrame));
+    throw ArgumentError("Scripted swipe must end after it starts, got frames " +
+                        std::to_string(fromFrame) + " to " + std::to_string(toFrame));
   }
   addAtFrame(fromFrame, InputEvent::touchBegan(fingerId, from));
   const auto steps = static_cast<float>(toFrame - fromFrame);
@@ -250,6 +250,10 @@ void ScriptedInput::clear() {
   byTime_.clear();
   framePumped_ = 0;
   timePumped_ = 0;
+}
+
+void ScriptedInput::pump(Input& input, const Time& time) {
+  pump(input, static_cast<int>(time.frameCount()), time.time());
 }
 
 }  // namespace engine

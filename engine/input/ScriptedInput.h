@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/input/InputSource.h"
 #include "engine/input/Keys.h"
 
 namespace engine {
 
 // One input event of a script. Build it with the factory functions, which check their
-// arguments and throw std::invalid_argument like the matching Input calls.
+// arguments and throw ArgumentError like the matching Input calls.
 struct InputEvent {
   enum class Type : uint8_t {
     KeyDown,
@@ -52,22 +53,22 @@ struct InputEvent {
 // A timed list of input events for tests and headless runs. Events are scheduled either at a
 // frame number or at a game time (seconds); the engine calls pump just before
 // Input::beginFrame. Adding may allocate; pumping does not.
-class ScriptedInput {
+class ScriptedInput final : public InputSource {
  public:
-  // Both check the event again (and throw std::invalid_argument), so a hand-built event
+  // Both check the event again (and throw ArgumentError), so a hand-built event
   // cannot reach Input with a bad key, button or axis name; a non-finite time throws too.
   // An event scheduled before the last pump goes out with the next one.
   void addAtFrame(int frame, const InputEvent& event);
   void addAtTime(double gameTime, const InputEvent& event);
 
   // Key held from frame `fromFrame`; getKeyUp reports in `toFrame` (toFrame == fromFrame is a
-  // press and release in one frame). toFrame < fromFrame throws std::invalid_argument.
+  // press and release in one frame). toFrame < fromFrame throws ArgumentError.
   void holdKey(Key key, int fromFrame, int toFrame);
   void tapKey(Key key, int frame) { holdKey(key, frame, frame); }
   void holdMouseButton(int button, int fromFrame, int toFrame);
   void clickMouseButton(int button, int frame) { holdMouseButton(button, frame, frame); }
   // A finger down at `from` in fromFrame, moving in a straight line one step per frame, at
-  // `to` and lifted in toFrame (toFrame > fromFrame, else std::invalid_argument).
+  // `to` and lifted in toFrame (toFrame > fromFrame, else ArgumentError).
   void swipe(int fingerId, Vec2 from, Vec2 to, int fromFrame, int toFrame);
 
   // Queues into `input` every event not pumped yet whose frame <= `frame` or whose time
@@ -75,6 +76,8 @@ class ScriptedInput {
   // order, each in the order added among equal frames or times; between the two kinds, the
   // event added first goes first. Axis overrides are set on `input` at once.
   void pump(Input& input, int frame, double gameTime);
+  // As a source of the engine: the frame being run and its game time.
+  void pump(Input& input, const Time& time) override;
 
   std::size_t pendingCount() const;
   void clear();

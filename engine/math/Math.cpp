@@ -16,8 +16,8 @@ constexpr float kMinSqrLength = kMinLength * kMinLength;
 // (radians); above it, the double-precision entries still give yaw and roll exactly enough.
 constexpr double kGimbalCosPitch = 1e-6;
 
-// Quaternions closer than this (cosine of half the angle between them) are blended linearly,
-// because sin(angle) in the slerp weights would divide by almost zero.
+// Quaternions whose dot product (the cosine of half the turn between them) is above this are
+// blended linearly: the slerp weights divide by the sine of that half turn, nearly zero here.
 constexpr float kSlerpLinearAbove = 0.9995f;
 
 Quat normalizeOrIdentity(Quat q) {
@@ -48,7 +48,8 @@ float inverseLerp(float a, float b, float v) {
 
 float repeat(float t, float length) {
   if (!(length > 0.0f)) return 0.0f;
-  // Double keeps t - k * length exact for any float t and length.
+  // In double, k * length and the subtraction are exact for any sensible float inputs, so the
+  // only rounding left is the final one to float.
   const double l = length;
   const double wrapped = t - std::floor(t / l) * l;
   float result = static_cast<float>(wrapped);

@@ -23,7 +23,14 @@ TEST(RandomHelper, ASingleCandidateAlwaysComesBack) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(r.Range(0, 1), 0);
   EXPECT_EQ(r.Range(7, 1), 7);
-  EXPECT_EQ(r.Range(0, 2), 0) << "the single draw set the last value to 7, so 0 is allowed";
+  // The single draw remembered 7, which is no candidate of Range(0, 2): both values can come.
+  std::set<int> seen;
+  for (int i = 0; i < 100; ++i) {
+    RandomHelper fresh;
+    fresh.Range(7, 1);
+    seen.insert(fresh.Range(0, 2));
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1}));
 }
 
 TEST(RandomHelper, EqualArgumentsReturnMinAndForgetNothing) {

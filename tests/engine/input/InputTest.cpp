@@ -7,9 +7,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/core/Errors.h"
 
 #include "engine/input/Keys.h"
 
@@ -78,8 +79,8 @@ TEST(KeyNames, UnknownOrMiscasedNamesAndNonKeysAreRejected) {
                                 "F13", "Alpha10", "Shift"}) {
     EXPECT_EQ(keyFromName(name), std::nullopt) << "'" << name << "'";
   }
-  EXPECT_THROW(keyName(Key::Count), std::invalid_argument);
-  EXPECT_THROW(keyName(static_cast<Key>(1000)), std::invalid_argument);
+  EXPECT_THROW(keyName(Key::Count), engine::ArgumentError);
+  EXPECT_THROW(keyName(static_cast<Key>(1000)), engine::ArgumentError);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,12 +187,12 @@ TEST(InputEdges, KeyNoneIsIgnoredAndNonKeysOrButtonsAreErrors) {
       {"getMouseButtonUp 7", [&] { (void)input.getMouseButtonUp(7); }},
   };
   for (const auto& [name, call] : calls) {
-    EXPECT_THROW(call(), std::invalid_argument) << name;
+    EXPECT_THROW(call(), engine::ArgumentError) << name;
   }
   try {
     input.mouseButtonDown(3);
     FAIL() << "no throw";
-  } catch (const std::invalid_argument& e) {
+  } catch (const engine::ArgumentError& e) {
     EXPECT_NE(std::string(e.what()).find("Mouse button 3"), std::string::npos) << e.what();
   }
 }
@@ -200,7 +201,7 @@ TEST(InputFrame, RejectsNegativeOrNonFiniteFrameTimes) {
   Input input;
   for (float dt :
        {-0.001f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
-    EXPECT_THROW(input.beginFrame(dt), std::invalid_argument) << dt;
+    EXPECT_THROW(input.beginFrame(dt), engine::ArgumentError) << dt;
   }
   EXPECT_NO_THROW(input.beginFrame(0.0f));
 }
@@ -291,6 +292,7 @@ TEST(InputTouch, BeginAndEndBetweenTwoFramesIsSeenAsBeganThenEnded) {
     input.touchBegan(3, {5.0f, 5.0f});
     input.touchMoved(3, {8.0f, 9.0f});
     cancel ? input.touchCancelled(3) : input.touchEnded(3);
+    input.touchMoved(3, {60.0f, 60.0f});  // after its end: belongs to no touch
     input.beginFrame(kDt);
     ASSERT_EQ(input.touchCount(), 1);
     expectTouch(input.touch(0), 3, TouchPhase::Began, {8.0f, 9.0f}, {0.0f, 0.0f});
@@ -305,6 +307,24 @@ TEST(InputTouch, BeginAndEndBetweenTwoFramesIsSeenAsBeganThenEnded) {
     input.beginFrame(kDt);
     EXPECT_EQ(input.touchCount(), 0);
   }
+}
+
+TEST(InputTouch, TwoTapsOfOneFingerBetweenTwoFramesAreTwoTouches) {
+  Input input;
+  input.touchBegan(1, {0.0f, 0.0f});
+  input.touchEnded(1);
+  input.touchBegan(1, {20.0f, 0.0f});
+  input.touchEnded(1);
+  input.beginFrame(kDt);
+  ASSERT_EQ(input.touchCount(), 2);
+  expectTouch(input.touch(0), 1, TouchPhase::Began, {0.0f, 0.0f}, {0.0f, 0.0f});
+  expectTouch(input.touch(1), 1, TouchPhase::Began, {20.0f, 0.0f}, {0.0f, 0.0f});
+  input.beginFrame(kDt);
+  ASSERT_EQ(input.touchCount(), 2);
+  EXPECT_EQ(input.touch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(input.touch(1).phase, TouchPhase::Ended);
+  input.beginFrame(kDt);
+  EXPECT_EQ(input.touchCount(), 0);
 }
 
 TEST(InputTouch, AFingerIdLiftedAndPlacedAgainIsTwoTouches) {
@@ -381,7 +401,7 @@ TEST(InputTouch, IndexOutsideTheTouchesThrowsOutOfRange) {
     try {
       (void)input.touch(index);
       ADD_FAILURE() << "no throw for " << index;
-    } catch (const std::out_of_range& e) {
+    } catch (const engine::OutOfRangeError& e) {
       const std::string what = e.what();
       EXPECT_NE(what.find("Touch index " + std::to_string(index)), std::string::npos) << what;
       EXPECT_NE(what.find("1 touches"), std::string::npos) << what;
@@ -612,7 +632,7 @@ TEST(InputAxis, ClearingAnOverrideResumesFromWhereTheKeysHaveIt) {
   EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 1.0f);
 
   EXPECT_THROW(input.setAxisOverride("Horizontal", std::numeric_limits<float>::quiet_NaN()),
-               std::invalid_argument);
+               engine::ArgumentError);
 }
 
 TEST(InputAxis, UnknownAxisNamesThrowNamingTheAxis) {
@@ -628,7 +648,7 @@ TEST(InputAxis, UnknownAxisNamesThrowNamingTheAxis) {
       try {
         call();
         ADD_FAILURE() << "no throw for '" << name << "'";
-      } catch (const std::invalid_argument& e) {
+      } catch (const engine::ArgumentError& e) {
         EXPECT_EQ(std::string(e.what()), expected);
       }
     }
@@ -664,7 +684,7 @@ TEST(InputSettings, DefaultsAndSetters) {
   EXPECT_FALSE(input.cursorVisible());
 
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 720}, {1280, 0}, {-1, -1}}) {
-    EXPECT_THROW(input.setScreenSize(w, h), std::invalid_argument) << w << "x" << h;
+    EXPECT_THROW(input.setScreenSize(w, h), engine::ArgumentError) << w << "x" << h;
   }
   EXPECT_EQ(input.screenWidth(), 1920);
 }

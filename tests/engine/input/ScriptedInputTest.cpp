@@ -5,9 +5,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Errors.h"
 
 #include "engine/input/Input.h"
 
@@ -169,10 +171,13 @@ TEST_F(ScriptedInputTest, EachEventIsSentOnceAndSkippedFramesCatchUp) {
 }
 
 TEST_F(ScriptedInputTest, AnEventAddedForAPassedFrameGoesOutWithTheNextPump) {
+  script.addAtFrame(3, InputEvent::keyDown(Key::Q));
+  script.addAtTime(0.25, InputEvent::keyDown(Key::E));
   script.addAtFrame(20, InputEvent::keyDown(Key::R));
   for (int f = 0; f <= 10; ++f)
     runFrame(f);
-  script.addAtFrame(5, InputEvent::keyDown(Key::W));
+  // Earlier than events already sent: they must still go out, not be skipped.
+  script.addAtFrame(2, InputEvent::keyDown(Key::W));
   script.addAtTime(0.1, InputEvent::keyDown(Key::S));
   runFrame(11);
   EXPECT_TRUE(input.getKeyDown(Key::W));
@@ -181,6 +186,7 @@ TEST_F(ScriptedInputTest, AnEventAddedForAPassedFrameGoesOutWithTheNextPump) {
   for (int f = 12; f <= 20; ++f)
     runFrame(f);
   EXPECT_TRUE(input.getKeyDown(Key::R));
+  EXPECT_EQ(script.pendingCount(), 0u);
 }
 
 TEST_F(ScriptedInputTest, AxisOverridesAreSetAndCleared) {
@@ -297,10 +303,34 @@ TEST_F(ScriptedInputTest, BadEventsAreRejectedWhenAddedAndNothingIsKept) {
        }},
   };
   for (const auto& [name, call] : calls) {
-    EXPECT_THROW(call(), std::invalid_argument) << name;
+    EXPECT_THROW(call(), engine::ArgumentError) << name;
   }
   EXPECT_EQ(script.pendingCount(), 0u);
 }
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+// The script as the engine's input source: events land in the frame they name.
+TEST(ScriptedInputSource, FeedsTheEngineFrameByFrame) {
+  engine::Engine engine({.fixedStep = 0.125});
+  engine::ScriptedInput script;
+  script.holdKey(engine::Key::W, 2, 4);
+  script.addAtTime(0.5, engine::InputEvent::touchBegan(1, {10, 20}));
+  engine.addInputSource(script);
+  std::vector<bool> held;
+  std::vector<float> vertical;
+  for (int i = 0; i < 5; ++i) {
+    engine.step();
+    held.push_back(engine.input().getKey(engine::Key::W));
+    vertical.push_back(engine.input().getAxis("Vertical"));
+  }
+  EXPECT_EQ(held, (std::vector<bool>{false, true, true, false, false}));
+  EXPECT_EQ(vertical, (std::vector<float>{0, 0.375f, 0.75f, 0.375f, 0}))
+      << "the axis smooths with the engine's unscaled frame time";
+  EXPECT_EQ(engine.input().touchCount(), 1) << "0.5 s is frame 4 at 1/8 s";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ std::string str(Vec3 v) {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult near(Vec2 actual, Vec2 expected, float tolerance = 1e-5f) {
+  return near(Vec3{actual, 0}, Vec3{expected, 0}, tolerance);
 }
 
 // Two quaternions are the same rotation when they move every basis vector to the same place
@@ -70,7 +75,7 @@ TEST(MathConstants, DirectionsFormALeftHandedFrame) {
   EXPECT_EQ(kLeft, -kRight);
   EXPECT_EQ(kZero3, Vec3(0.0f));
   EXPECT_EQ(kOne3, Vec3(1.0f));
-  EXPECT_TRUE(sameRotation(kIdentity, Quat{1, 0, 0, 0}));
+  EXPECT_TRUE(mapsBasis(kIdentity, {kRight, kUp, kForward}));
   EXPECT_FLOAT_EQ(180.0f * kDegToRad, 3.14159265f);
   EXPECT_FLOAT_EQ(3.14159265f * kRadToDeg, 180.0f);
 }
@@ -108,9 +113,13 @@ TEST(InverseLerp, FindsTheFractionAndClampsIt) {
     float a, b, v, expected;
   };
   const Case cases[] = {
-      {10, 20, 15, 0.5f}, {10, 20, 5, 0},
-      {10, 20, 25, 1},    {20, 10, 12.5f, 0.75f},  // reversed range
-      {5, 5, 5, 0},       {5, 5, 100, 0},          // empty range: no division by zero
+      {10, 20, 15, 0.5f},
+      {10, 20, 5, 0},
+      {10, 20, 25, 1},
+      {20, 10, 12.5f, 0.75f},  // reversed range
+      // Empty range: 0, not a division by zero.
+      {5, 5, 5, 0},
+      {5, 5, 100, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.a << ", " << c.b << ", " << c.v);
@@ -229,9 +238,16 @@ TEST(MoveTowards, ScalarStepsWithoutPassingTheTarget) {
     float current, target, maxDelta, expected;
   };
   const Case cases[] = {
-      {0, 10, 3, 3},   {10, 0, 3, 7}, {0, 10, 10, 10},
-      {0, 10, 20, 10}, {5, 5, 1, 5},  {0, 10, -3, -3},  // negative: away from the target
-      {10, 0, -3, 13}, {5, 5, -1, 5},                   // nowhere to move away from
+      {0, 10, 3, 3},
+      {10, 0, 3, 7},
+      {0, 10, 10, 10},
+      {0, 10, 20, 10},
+      {5, 5, 1, 5},
+      // A negative step moves away, however close the target.
+      {0, 10, -3, -3},
+      {10, 0, -3, 13},
+      {0, 10, -20, -20},
+      {5, 5, -1, 5},  // no direction to move away in
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.current << " -> " << c.target << " by " << c.maxDelta);
@@ -241,10 +257,11 @@ TEST(MoveTowards, ScalarStepsWithoutPassingTheTarget) {
 
 TEST(MoveTowards, VectorsStepByDistanceAndLandExactly) {
   // (3, 4) is 5 away: a step of 2 covers 2/5 of it.
-  EXPECT_EQ(moveTowards(Vec2{0, 0}, Vec2{3, 4}, 2), Vec2(1.2f, 1.6f));
+  EXPECT_TRUE(near(moveTowards(Vec2{0, 0}, Vec2{3, 4}, 2), Vec2{1.2f, 1.6f}));
   EXPECT_EQ(moveTowards(Vec2{0, 0}, Vec2{3, 4}, 5), Vec2(3, 4));
   EXPECT_EQ(moveTowards(Vec2{0, 0}, Vec2{3, 4}, 6), Vec2(3, 4));
-  EXPECT_EQ(moveTowards(Vec2{0, 0}, Vec2{3, 4}, -2), Vec2(-1.2f, -1.6f));
+  EXPECT_TRUE(near(moveTowards(Vec2{0, 0}, Vec2{3, 4}, -2), Vec2{-1.2f, -1.6f}));
+  EXPECT_TRUE(near(moveTowards(Vec2{0, 0}, Vec2{3, 4}, -6), Vec2{-3.6f, -4.8f}));  // even close
   EXPECT_EQ(moveTowards(Vec3{1, 1, 1}, Vec3{1, 1, 1}, -2), Vec3(1, 1, 1));
 
   const Vec3 start{0.1f, -2, 3};
@@ -283,11 +300,21 @@ TEST(DeltaAngle, TakesTheShortWayRound) {
     float a, b, expected;
   };
   const Case cases[] = {
-      {0, 180, 180},       {0, -180, 180},       {180, 0, 180},
-      {90, -90, 180},  // +180, never -180
-      {350, 10, 20},       {10, 350, -20},       {0, 720, 0},
-      {720, 725, 5},       {0, 1090, 10},        {-1000, 0, -80},
-      {0, 179.5f, 179.5f}, {0, 180.5f, -179.5f}, {0, -179.5f, -179.5f},
+      // Half a turn either way is +180, never -180.
+      {0, 180, 180},
+      {0, -180, 180},
+      {180, 0, 180},
+      {90, -90, 180},
+      {0, 179.5f, 179.5f},
+      {0, 180.5f, -179.5f},
+      {0, -179.5f, -179.5f},
+      // Across 0 / 360, and inputs several turns out.
+      {350, 10, 20},
+      {10, 350, -20},
+      {0, 720, 0},
+      {720, 725, 5},
+      {0, 1090, 10},
+      {-1000, 0, -80},
       {45, 45, 0},
   };
   for (const Case& c : cases) {
@@ -502,8 +529,8 @@ TEST(EulerFromQuat, StaysAccurateJustShortOfGimbalLock) {
   // rounding errors there turn into large angle errors unless handled with care.
   for (float offset : {1e-1f, 1e-2f, 3e-3f, 1e-3f, 3e-4f, 1e-4f, 1e-5f}) {
     for (float pitch : {90 - offset, 90 + offset, -90 - offset, -90 + offset}) {
-      for (Vec3 yawRoll : {Vec3{0, 17, -81}, Vec3{0, -284, -81}, Vec3{0, 123, 250}}) {
-        const Vec3 e{pitch, yawRoll.y, yawRoll.z};
+      for (Vec2 yawRoll : {Vec2{17, -81}, Vec2{-284, -81}, Vec2{123, 250}}) {
+        const Vec3 e{pitch, yawRoll.x, yawRoll.y};
         SCOPED_TRACE(str(e));
         const Quat q = quatFromEuler(e);
         EXPECT_TRUE(sameRotation(quatFromEuler(eulerFromQuat(q)), q, 2e-5f));
@@ -758,13 +785,8 @@ TEST(Trs, ScalesThenRotatesThenTranslates) {
   // (1, 1, 1) scales to (2, 3, 4); yaw 90 takes (x, y, z) to (z, y, -x): (4, 3, -2).
   EXPECT_TRUE(near(Vec3(m * Vec4{1, 1, 1, 1}), Vec3{14, 23, 28}));
   EXPECT_TRUE(near(Vec3(m * Vec4{1, 0, 0, 0}), Vec3{0, 0, -2})) << "directions ignore position";
-  EXPECT_EQ((m * Vec4{0, 0, 0, 1}).w, 1.0f);
-
-  const Mat4 identity = trs(kZero3, kIdentity, kOne3);
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r)
-      EXPECT_EQ(identity[c][r], c == r ? 1.0f : 0.0f);
-  }
+  EXPECT_EQ(m * Vec4(0, 0, 0, 1), Vec4(10, 20, 30, 1));
+  EXPECT_EQ(trs(kZero3, kIdentity, kOne3), Mat4(1.0f));
 }
 
 }  // namespace

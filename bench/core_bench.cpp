@@ -32,6 +32,10 @@ void BM_FrameOfEmptyUpdates(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameOfEmptyUpdates)->Arg(1000)->Arg(10000);
+// Fixed iteration counts for instruction counting (tools/count-instructions.sh): the difference
+// between the two runs is the cost of 1000 frames, without the set-up.
+BENCHMARK(BM_FrameOfEmptyUpdates)->Name("Fixed/FrameOfEmptyUpdates")->Arg(1000)->Iterations(1000);
+BENCHMARK(BM_FrameOfEmptyUpdates)->Name("Fixed/FrameOfEmptyUpdates")->Arg(1000)->Iterations(2000);
 
 // The peer: the same components of the same scene, each called through its virtual update in
 // a plain loop, without the engine's checks and error guard.
@@ -48,6 +52,8 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_PlainVirtualLoop)->Name("Fixed/PlainVirtualLoop")->Arg(1000)->Iterations(1000);
+BENCHMARK(BM_PlainVirtualLoop)->Name("Fixed/PlainVirtualLoop")->Arg(1000)->Iterations(2000);
 
 struct Host : engine::Component {
   engine::Routine oneFrame() { co_await engine::NextFrame{}; }

@@ -12,6 +12,13 @@ Scene& Component::scene() const {
   return gameObject_->scene();
 }
 
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!created_ || !objectActive_ || dead_) return;
+  callGuarded([this, enabled] { enabled ? onEnable() : onDisable(); });
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && objectActive_;
 }

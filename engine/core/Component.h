@@ -17,6 +17,8 @@ namespace engine {
 class GameObject;
 class Transform;
 class Scene;
+class Collider;
+struct ControllerHit;
 
 class Component : public Object {
  public:
@@ -28,6 +30,17 @@ class Component : public Object {
   virtual void onUpdate() {}
   virtual void onLateUpdate() {}
   virtual void onDestroy() {}
+  // The component became active and enabled, or stopped being so (by its enabled flag or its
+  // object's activation), after its creation hook.
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  // Physics: a capsule mover on this object touched something during its move (called inside
+  // the move, once per touched collider); a trigger overlap began, goes on, or ended (called
+  // at the physics step on the components of both objects).
+  virtual void onControllerHit(const ControllerHit& /*hit*/) {}
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  virtual void onTriggerStay(Collider& /*other*/) {}
+  virtual void onTriggerExit(Collider& /*other*/) {}
 
   // --- The object it is attached to (valid from onCreate on, not in a constructor) ---
   GameObject& gameObject() const { return *gameObject_; }
@@ -35,7 +48,7 @@ class Component : public Object {
   Scene& scene() const;
 
   bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setEnabled(bool enabled);
   bool isActiveAndEnabled() const;
 
   template <class T>

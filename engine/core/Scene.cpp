@@ -75,11 +75,17 @@ void Scene::activeChanged(GameObject& object) {
     if (loading_) return;  // finishLoading runs the creation hooks in data order
     for (size_t i = 0; i < object.components_.size(); ++i) {
       Component& c = *object.components_[i];
-      if (!c.created_ && !c.destroying_) create(c);
+      if (!c.created_ && !c.destroying_)
+        create(c);
+      else if (c.created_ && c.enabled_ && !c.dead_)
+        callGuarded([&c] { c.onEnable(); });
     }
   } else {
-    for (const auto& c : object.components_)
-      engine_->routines().stopAll(c->handle());
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+      Component& c = *object.components_[i];
+      engine_->routines().stopAll(c.handle());
+      if (c.created_ && c.enabled_ && !c.dead_) callGuarded([&c] { c.onDisable(); });
+    }
   }
 }
 

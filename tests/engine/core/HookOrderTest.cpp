@@ -92,6 +92,26 @@ TEST_F(HookOrder, DisabledComponentSkipsUpdatesAndStartsWhenEnabled) {
   EXPECT_EQ(journal, (Journal{"r.create", "r.start", "r.update", "r.late"}));
 }
 
+TEST_F(HookOrder, EnableAndDisableFollowTheFlagAndActivationAfterCreation) {
+  struct Switch : engine::Component {
+    Journal* journal = nullptr;
+    void onEnable() override { journal->push_back("enable"); }
+    void onDisable() override { journal->push_back("disable"); }
+  };
+  Switch* sw = nullptr;
+  load([&](engine::Scene& s) {
+    sw = &s.createObject("s").addComponent<Switch>();
+    sw->journal = &journal;
+  });
+  sw->setEnabled(false);
+  sw->setEnabled(false);
+  sw->gameObject().setActive(false);  // already disabled: nothing to report
+  sw->setEnabled(true);               // enabled, but its object is inactive
+  sw->gameObject().setActive(true);
+  sw->gameObject().setActive(false);
+  EXPECT_EQ(journal, (Journal{"disable", "enable", "disable"}));
+}
+
 TEST_F(HookOrder, DestructionWaitsForTheEndOfTheFrameAndTakesChildren) {
   Recorder *parent = nullptr, *child = nullptr;
   load([&](engine::Scene& s) {

@@ -1,0 +1,373 @@
+#include "engine/physics/CharacterControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Errors.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kIterations = 5;           // slide iterations per pass
+constexpr int kRecoveryRounds = 4;       // push-out rounds when starting inside geometry
+constexpr float kTiny = 1.0e-5f;         // m
+constexpr float kPenetration = 1.0e-4f;  // m: deeper overlaps are pushed out
+
+bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Collider* colliderOf(const btCollisionObject* object) {
+  return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
+}
+
+// The closest point to p on the segment a-b.
+Vec3 closestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
+  const Vec3 ab = b - a;
+  const float len2 = glm::dot(ab, ab);
+  const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return a + ab * t;
+}
+
+// The first surface that blocks the capsule along its sweep. Surfaces it moves away from or
+// along do not block, so a capsule resting against a wall can leave it.
+struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
+  const btCollisionObject* self;
+  Vec3 from, to;
+  float halfSegment;
+  Vec3 normal{0, 0, 0};
+
+  MoverSweep(const btCollisionObject* s, Vec3 f, Vec3 t, float half)
+      : ClosestConvexResultCallback(bt::vec(f), bt::vec(t)),
+        self(s),
+        from(f),
+        to(t),
+        halfSegment(half) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Collider* c = colliderOf(object);
+    return object != self && c && !c->isTrigger;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
+    // The normal from the capsule's geometry: from the contact towards the capsule's core
+    // segment. It does not depend on how each shape type reports its own normals.
+    const Vec3 center = from + (to - from) * r.m_hitFraction;
+    const Vec3 point = bt::vec(r.m_hitPointLocal);
+    const Vec3 core =
+        closestOnSegment(center - kUp * halfSegment, center + kUp * halfSegment, point);
+    Vec3 n = normalizeSafe(core - point);
+    if (n == Vec3{0, 0, 0}) {
+      n = bt::vec(inWorld ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                r.m_hitNormalLocal);
+    }
+    if (glm::dot(n, to - from) >= -kTiny * glm::length(to - from)) return m_closestHitFraction;
+    const btScalar kept = ClosestConvexResultCallback::addSingleResult(r, true);
+    normal = n;
+    return kept;
+  }
+};
+
+// Overlaps deeper than kPenetration, as push-out vectors for the capsule.
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self;
+  Vec3 push{0, 0, 0};
+  float deepest = 0;
+  explicit PenetrationCallback(const btCollisionObject* s) : self(s) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Collider* c = colliderOf(object);
+    return object != self && c && !c->isTrigger;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    const float depth = -cp.getDistance();
+    if (depth <= kPenetration) return 0;
+    // The normal points from B to A: out of the other object when the capsule is A.
+    const Vec3 n = bt::vec(cp.m_normalWorldOnB) * (a->getCollisionObject() == self ? 1.0f : -1.0f);
+    if (depth > deepest) {
+      deepest = depth;
+      push = n * depth;
+    }
+    return 0;
+  }
+};
+
+// Rays for the face under a contact, skipping the capsule itself and triggers.
+struct FaceRay : btCollisionWorld::ClosestRayResultCallback {
+  const btCollisionObject* self;
+  FaceRay(const btCollisionObject* s, const btVector3& from, const btVector3& to)
+      : ClosestRayResultCallback(from, to), self(s) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Collider* c = colliderOf(object);
+    return object != self && c && !c->isTrigger;
+  }
+};
+
+}  // namespace
+
+struct CharacterControl::Sweep {
+  bool hit = false;
+  float fraction = 1;
+  Vec3 normal{0, 0, 0};
+  Vec3 point{0, 0, 0};
+  Collider* collider = nullptr;
+};
+
+struct CharacterControl::Pass {
+  bool ground = false;  // stopped on a walkable surface going down
+  bool steep = false;   // touched a surface steeper than the slope limit going down
+};
+
+CharacterControl::~CharacterControl() = default;
+
+void CharacterControl::onCreate() {
+  setHeight(height_);  // raise a height below twice the radius
+  Collider::onCreate();
+}
+
+void CharacterControl::setHeight(float height) {
+  if (!(height > 0) || !std::isfinite(height))
+    throw ArgumentError("The capsule height must be finite and > 0, not " + std::to_string(height));
+  height_ = std::max(height, 2 * radius_);
+}
+
+void CharacterControl::setRadius(float radius) {
+  if (!(radius > 0) || !std::isfinite(radius))
+    throw ArgumentError("The capsule radius must be finite and > 0, not " + std::to_string(radius));
+  radius_ = radius;
+  height_ = std::max(height_, 2 * radius_);
+}
+
+void CharacterControl::setCenter(Vec3 c) {
+  if (!finite(c)) throw ArgumentError("The capsule centre must be finite");
+  center = c;
+}
+
+BulletPtr<btCollisionShape> CharacterControl::makeShape(Vec3, Vec3& offset,
+                                                        const char*& problem) const {
+  offset = {0, 0, 0};
+  if (!(radius_ > 0 && height_ >= 2 * radius_)) {
+    problem = "a capsule needs a positive radius and a height of at least twice it";
+    return nullptr;
+  }
+  return BulletPtr<btCollisionShape>(new btCapsuleShape(radius_, height_ - 2 * radius_));
+}
+
+Vec3 CharacterControl::capsuleCenter() const {
+  return transform().position() + rotate(transform().rotation(), center);
+}
+
+void CharacterControl::placeCapsule(Vec3 worldCenter) {
+  transform().setPosition(worldCenter - rotate(transform().rotation(), center));
+  if (static_) {
+    static_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(worldCenter)));
+    builtPose_ = trs(worldCenter, kIdentity, {1, 1, 1});
+    if (inWorld_) PhysicsWorld::current()->bullet().updateSingleAabb(static_.get());
+  }
+}
+
+void CharacterControl::recoverFromPenetration(Vec3& pos) {
+  btDiscreteDynamicsWorld& world = PhysicsWorld::current()->bullet();
+  for (int round = 0; round < kRecoveryRounds; ++round) {
+    static_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(pos)));
+    PenetrationCallback callback(static_.get());
+    world.contactTest(static_.get(), callback);
+    if (callback.deepest <= kPenetration) break;
+    pos += callback.push;
+  }
+}
+
+CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
+  ++sweeps_;
+  // The shape used for sweeps matches the live one; it is rebuilt only when the size changed.
+  const float segment = height_ - 2 * radius_;
+  if (!sweepShape_ || sweepShape_->getRadius() != radius_ ||
+      sweepShape_->getHalfHeight() * 2 != segment)
+    sweepShape_ = BulletPtr<btCapsuleShape>(new btCapsuleShape(radius_, segment));
+  MoverSweep callback(static_.get(), from, to, segment * 0.5f);
+  PhysicsWorld::current()->bullet().convexSweepTest(
+      sweepShape_.get(), btTransform(btQuaternion::getIdentity(), bt::vec(from)),
+      btTransform(btQuaternion::getIdentity(), bt::vec(to)), callback, 0.0f);
+  Sweep s;
+  if (!callback.hasHit()) return s;
+  s.hit = true;
+  s.fraction = callback.m_closestHitFraction;
+  s.normal = callback.normal;
+  s.point = bt::vec(callback.m_hitPointWorld);
+  s.collider = colliderOf(callback.m_hitCollisionObject);
+  return s;
+}
+
+void CharacterControl::classify(Vec3 capsulePos, Vec3 point, int& flags) const {
+  const float half = (height_ - 2 * radius_) * 0.5f;
+  if (point.y < capsulePos.y - half + kTiny)
+    flags |= kCollidedBelow;
+  else if (point.y > capsulePos.y + half - kTiny)
+    flags |= kCollidedAbove;
+  else
+    flags |= kCollidedSides;
+}
+
+Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& pass) {
+  const float cosLimit = std::cos(slopeLimit * kDegToRad);
+  Vec3 remaining = motion;
+  Vec3 previousNormal{0, 0, 0};
+  for (int i = 0; i < kIterations; ++i) {
+    const float dist = glm::length(remaining);
+    if (dist < kTiny) break;
+    const Vec3 dir = remaining / dist;
+    // Look a skin width further, so a surface within the skin counts as touched.
+    const Sweep s = sweep(pos, pos + dir * (dist + skinWidth));
+    if (!s.hit) {
+      pos += remaining;
+      break;
+    }
+    const float travel = std::max(0.0f, s.fraction * (dist + skinWidth) - skinWidth);
+    pos += dir * std::min(travel, dist);
+    remaining = dir * std::max(0.0f, dist - travel);
+    // Record the touch once per collider.
+    if (s.collider) {
+      bool known = false;
+      for (int t = 0; t < touchCount_; ++t)
+        known = known || touches_[static_cast<size_t>(t)].collider == s.collider;
+      if (!known && touchCount_ < kMaxTouches)
+        touches_[static_cast<size_t>(touchCount_++)] = {s.collider, s.normal, s.point};
+    }
+    classify(pos, s.point, flags_);
+
+    Vec3 n = s.normal;
+    const bool walkable = n.y >= cosLimit - 1e-6f;
+    if (kind == PassKind::Down) {
+      // Resting on an edge (a step's) is standing, though the contact there is angled.
+      if (walkable || faceUnder(s.point, n).y >= cosLimit - 1e-6f) {
+        pass.ground = true;
+        break;  // stands on it
+      }
+      pass.steep = true;  // slides down along it
+    } else if (kind == PassKind::Side && !walkable && n.y > -0.01f) {
+      // Too steep to climb: a wall going up, so sliding along it gains no height.
+      const Vec3 flat{n.x, 0, n.z};
+      const float len = glm::length(flat);
+      if (len < kTiny) break;
+      n = flat / len;
+    }
+    Vec3 slid = remaining - glm::dot(remaining, n) * n;
+    // Between two planes, follow their crease instead of bouncing back into the first.
+    if (i > 0 && glm::dot(slid, previousNormal) < 0) {
+      Vec3 crease = glm::cross(previousNormal, n);
+      const float len = glm::length(crease);
+      if (len < kTiny) break;
+      crease /= len;
+      slid = crease * glm::dot(remaining, crease);
+    }
+    previousNormal = n;
+    remaining = slid;
+  }
+  return pos;
+}
+
+Vec3 CharacterControl::faceUnder(Vec3 point, Vec3 contactNormal) {
+  // A short ray down just inside the touched surface finds the face the contact belongs to.
+  const Vec3 inward = -normalizeSafe(Vec3{contactNormal.x, 0, contactNormal.z});
+  const Vec3 from = point + inward * 0.005f + kUp * 0.02f;
+  const Vec3 to = from - kUp * 0.05f;
+  FaceRay ray(static_.get(), bt::vec(from), bt::vec(to));
+  PhysicsWorld::current()->bullet().rayTest(bt::vec(from), bt::vec(to), ray);
+  return ray.hasHit() ? normalizeSafe(bt::vec(ray.m_hitNormalWorld)) : contactNormal;
+}
+
+int CharacterControl::Move(Vec3 displacement) {
+  if (!finite(displacement))
+    throw ArgumentError("The capsule mover on '" + gameObject().path() +
+                        "' was asked to move by a non-finite displacement");
+  flags_ = kCollidedNone;
+  touchCount_ = 0;
+  sweeps_ = 0;
+  if (!isActiveAndEnabled()) {
+    velocity_ = {0, 0, 0};
+    return flags_;
+  }
+  PhysicsWorld* world = PhysicsWorld::current();
+  if (!world)
+    throw MissingReferenceError("The capsule mover on '" + gameObject().path() +
+                                "' needs a running physics world");
+  world->syncCollider(*this);
+  if (!static_ || !inWorld_) {
+    velocity_ = {0, 0, 0};
+    return flags_;
+  }
+
+  const Vec3 start = capsuleCenter();
+  Vec3 pos = start;
+  recoverFromPenetration(pos);
+
+  const float length = glm::length(displacement);
+  Vec3 end = pos;
+  if (length >= minMoveDistance && length > 0) {
+    const float vertical = displacement.y;
+    const Vec3 horizontal{displacement.x, 0, displacement.z};
+    const bool sideways = glm::length(horizontal) > kTiny;
+
+    auto attempt = [&](float stepLift, Pass& down) {
+      Pass up, side;
+      Vec3 p = pos;
+      const float rise = vertical > 0 ? vertical : stepLift;
+      if (rise > 0) p = moveAndSlide(p, kUp * rise, PassKind::Up, up);
+      const float lifted = vertical > 0 ? 0.0f : p.y - pos.y;
+      if (sideways) p = moveAndSlide(p, horizontal, PassKind::Side, side);
+      const float drop = std::max(0.0f, -vertical) + lifted;
+      if (drop > 0) p = moveAndSlide(p, -kUp * drop, PassKind::Down, down);
+      return p;
+    };
+
+    const float stepLift = vertical <= 0 && sideways ? std::max(0.0f, stepOffset) : 0.0f;
+    Pass down;
+    end = attempt(stepLift, down);
+    // A step that lands on a slope too steep to stand on, higher than it started, would let the
+    // capsule climb that slope: redo the move without stepping.
+    if (stepLift > 0 && down.steep && !down.ground && end.y > pos.y + kTiny) {
+      flags_ = kCollidedNone;
+      touchCount_ = 0;
+      Pass flatDown;
+      end = attempt(0.0f, flatDown);
+    }
+  }
+  placeCapsule(end);
+
+  const float dt = engine::time().deltaTime();
+  velocity_ = dt > 0 ? (end - start) / dt : Vec3{0, 0, 0};
+  reportHits(length > 0 ? displacement / length : Vec3{0, 0, 0}, length);
+  return flags_;
+}
+
+void CharacterControl::reportHits(Vec3 direction, float length) {
+  GameObject& object = gameObject();
+  for (int t = 0; t < touchCount_; ++t) {
+    const Touch touch = touches_[static_cast<size_t>(t)];
+    ControllerHit hit{touch.normal,
+                      touch.point,
+                      touch.collider,
+                      &touch.collider->gameObject(),
+                      touch.collider->attachedRigidbody(),
+                      direction,
+                      length,
+                      this};
+    for (size_t i = 0; i < object.components().size(); ++i) {
+      Component* c = object.components()[i].get();
+      callGuarded([&] { c->onControllerHit(hit); });
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#pragma once
+// The capsule mover: an upright capsule moved by explicit displacements that slides along what
+// it touches, climbs steps up to the step offset, treats slopes steeper than the slope limit as
+// walls going up (yet moves down them), never tunnels, and reports what it touched.
+//
+// It is itself a collider on its object's layer (rays and overlaps find it), it is never pushed
+// by bodies, and it raises trigger hooks. While disabled it takes part in nothing and Move does
+// nothing.
+
+#include <array>
+
+#include "engine/physics/Collider.h"
+
+class btCapsuleShape;
+
+namespace engine {
+
+enum CollisionFlags : int {
+  kCollidedNone = 0,
+  kCollidedSides = 1,
+  kCollidedAbove = 2,
+  kCollidedBelow = 4
+};
+
+// One touched collider, reported to the mover's object inside Move.
+struct ControllerHit {
+  Vec3 normal;         // points away from the touched surface
+  Vec3 point;          // on the touched surface (world, m)
+  Collider* collider;  // what was touched
+  GameObject* gameObject;
+  RigidBody* rigidbody;  // the touched collider's body, or null
+  Vec3 moveDirection;    // unit direction of the whole move
+  float moveLength;      // length of the whole move (m)
+  class CharacterControl* controller;
+};
+
+class CharacterControl : public Collider {
+ public:
+  // --- Designer fields ---
+  float slopeLimit = 45.0f;        // degrees: steeper surfaces are not climbed
+  float stepOffset = 0.3f;         // m: the highest step climbed
+  float skinWidth = 0.02f;         // m: the gap kept to surfaces
+  float minMoveDistance = 0.001f;  // m: shorter moves are ignored
+
+  // --- Shape; changes take effect at once ---
+  float height() const { return height_; }  // m, hemispheres included
+  float radius() const { return radius_; }  // m
+  // A height below twice the radius is raised to it. Non-positive or non-finite values are
+  // refused with ArgumentError and the shape kept.
+  void setHeight(float height);
+  void setRadius(float radius);
+  void setCenter(Vec3 center);  // local offset; ArgumentError when not finite
+
+  // Moves by `displacement` (m, world) and returns the collision flags of this move. A
+  // non-finite displacement is refused with ArgumentError and nothing moves.
+  int Move(Vec3 displacement);
+  // The flags of the last move.
+  int collisionFlags() const { return flags_; }
+  bool isGrounded() const { return (flags_ & kCollidedBelow) != 0; }
+  // The displacement the last move achieved, divided by that frame's time (m/s).
+  Vec3 velocity() const { return velocity_; }
+  // Capsule sweeps the last move cost (for measurements).
+  int lastMoveSweeps() const { return sweeps_; }
+
+  ~CharacterControl() override;
+  void onCreate() override;
+
+ protected:
+  BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
+                                        const char*& problem) const override;
+  ShapeKey shapeKey() const override { return {radius_, height_}; }
+
+ private:
+  friend class PhysicsWorld;
+  struct Sweep;
+  struct Pass;
+  enum class PassKind : uint8_t { Up, Side, Down };
+
+  Vec3 capsuleCenter() const;
+  void placeCapsule(Vec3 worldCenter);
+  void recoverFromPenetration(Vec3& pos);
+  Sweep sweep(Vec3 from, Vec3 to);
+  Vec3 moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& pass);
+  void classify(Vec3 capsulePos, Vec3 point, int& flags) const;
+  Vec3 faceUnder(Vec3 point, Vec3 contactNormal);
+  void reportHits(Vec3 direction, float length);
+
+  float height_ = 2.0f;
+  float radius_ = 0.5f;
+  int flags_ = kCollidedNone;
+  Vec3 velocity_{0, 0, 0};
+  int sweeps_ = 0;
+  BulletPtr<btCapsuleShape> sweepShape_;
+
+  // Touched colliders of the move in progress, one entry each.
+  struct Touch {
+    Collider* collider;
+    Vec3 normal;
+    Vec3 point;
+  };
+  static constexpr int kMaxTouches = 16;
+  std::array<Touch, kMaxTouches> touches_{};
+  int touchCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/physics/Collider.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+namespace {
+float largest(Vec3 v) {
+  return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+}  // namespace
+
+void BulletDeleter::operator()(btCollisionShape* p) const noexcept {
+  delete p;
+}
+void BulletDeleter::operator()(btCollisionObject* p) const noexcept {
+  delete p;
+}
+void BulletDeleter::operator()(btTriangleIndexVertexArray* p) const noexcept {
+  delete p;
+}
+void BulletDeleter::operator()(btCapsuleShape* p) const noexcept {
+  delete p;
+}
+void BulletDeleter::operator()(btCompoundShape* p) const noexcept {
+  delete p;
+}
+void BulletDeleter::operator()(btRigidBody* p) const noexcept {
+  delete p;
+}
+
+Collider::~Collider() = default;
+
+void Collider::onCreate() {
+  if (PhysicsWorld* world = PhysicsWorld::current()) world->add(*this);
+}
+
+void Collider::onDestroy() {
+  if (PhysicsWorld* world = PhysicsWorld::current()) world->remove(*this);
+}
+
+// Queries bring the world up to date first, so a switch is seen at once.
+void Collider::onEnable() {
+  if (PhysicsWorld* world = PhysicsWorld::current()) world->markDirty();
+}
+
+void Collider::onDisable() {
+  onEnable();
+}
+
+RigidBody* Collider::attachedRigidbody() const {
+  return gameObject().getComponent<RigidBody>();
+}
+
+BulletPtr<btCollisionShape> BoxCollider::makeShape(Vec3 scale, Vec3& offset,
+                                                   const char*& problem) const {
+  const Vec3 half = glm::abs(size * scale) * 0.5f;
+  offset = {0, 0, 0};
+  if (!(half.x > 0 && half.y > 0 && half.z > 0)) {
+    problem = "a box needs a positive size on every axis";
+    return nullptr;
+  }
+  auto* box = new btBoxShape(bt::vec(half));
+  box->setMargin(std::min({0.04f, half.x, half.y, half.z}) * 0.5f);
+  return BulletPtr<btCollisionShape>(box);
+}
+
+BulletPtr<btCollisionShape> SphereCollider::makeShape(Vec3 scale, Vec3& offset,
+                                                      const char*& problem) const {
+  const float r = radius * largest(scale);
+  offset = {0, 0, 0};
+  if (!(r > 0)) {
+    problem = "a sphere needs a positive radius";
+    return nullptr;
+  }
+  return BulletPtr<btCollisionShape>(new btSphereShape(r));
+}
+
+BulletPtr<btCollisionShape> CapsuleCollider::makeShape(Vec3 scale, Vec3& offset,
+                                                       const char*& problem) const {
+  const float r = radius * std::max(std::abs(scale.x), std::abs(scale.z));
+  const float h = height * std::abs(scale.y);
+  offset = {0, 0, 0};
+  if (!(r > 0 && h > 0)) {
+    problem = "a capsule needs a positive radius and height";
+    return nullptr;
+  }
+  return BulletPtr<btCollisionShape>(new btCapsuleShape(r, std::max(0.0f, h - 2 * r)));
+}
+
+MeshCollider::~MeshCollider() = default;
+
+Collider::ShapeKey MeshCollider::shapeKey() const {
+  // Cheap fingerprint: sizes and the first and last vertex. Edits that keep those are missed;
+  // meshes are set up from data and not changed while live.
+  const Vec3 first = vertices.empty() ? Vec3{} : vertices.front();
+  const Vec3 last = vertices.empty() ? Vec3{} : vertices.back();
+  return {static_cast<float>(vertices.size()),
+          static_cast<float>(indices.size()),
+          first.x,
+          first.y,
+          first.z,
+          last.x,
+          last.y,
+          last.z};
+}
+
+BulletPtr<btCollisionShape> MeshCollider::makeShape(Vec3 scale, Vec3& offset,
+                                                    const char*& problem) const {
+  offset = {0, 0, 0};
+  if (indices.empty() || indices.size() % 3 != 0) {
+    problem = "a mesh needs a non-empty index list with three indices per triangle";
+    return nullptr;
+  }
+  for (int32_t i : indices)
+    if (i < 0 || static_cast<size_t>(i) >= vertices.size()) {
+      problem = "a mesh index points past its vertices";
+      return nullptr;
+    }
+  mesh_ = BulletPtr<btTriangleIndexVertexArray>(new btTriangleIndexVertexArray(
+      static_cast<int>(indices.size() / 3), const_cast<int32_t*>(indices.data()),
+      static_cast<int>(3 * sizeof(int32_t)), static_cast<int>(vertices.size()),
+      const_cast<float*>(&vertices.data()->x), static_cast<int>(sizeof(Vec3))));
+  auto* shape = new btBvhTriangleMeshShape(mesh_.get(), true);
+  shape->setLocalScaling(bt::vec(scale));
+  return BulletPtr<btCollisionShape>(shape);
+}
+
+Collider::ShapeKey HeightfieldCollider::shapeKey() const {
+  float sum = 0;
+  for (float h : heights)
+    sum += h;
+  return {static_cast<float>(columns),
+          static_cast<float>(rows),
+          size.x,
+          size.y,
+          size.z,
+          static_cast<float>(heights.size()),
+          sum};
+}
+
+BulletPtr<btCollisionShape> HeightfieldCollider::makeShape(Vec3 scale, Vec3& offset,
+                                                           const char*& problem) const {
+  if (columns < 2 || rows < 2 || heights.size() != static_cast<size_t>(columns) * rows) {
+    problem = "a height field needs at least 2 x 2 samples and exactly rows x columns heights";
+    return nullptr;
+  }
+  const Vec3 extent = size * scale;
+  if (!(extent.x > 0 && extent.z > 0)) {
+    problem = "a height field needs a positive size along x and z";
+    return nullptr;
+  }
+  scaled_.resize(heights.size());
+  float lo = 0, hi = 0;
+  for (size_t i = 0; i < heights.size(); ++i) {
+    scaled_[i] = heights[i] * extent.y;
+    lo = std::min(lo, scaled_[i]);
+    hi = std::max(hi, scaled_[i]);
+  }
+  if (hi == lo) hi = lo + 0.001f;  // a flat field still needs a height range
+  auto* shape = new btHeightfieldTerrainShape(columns, rows, scaled_.data(), 1.0f, lo, hi, 1,
+                                              PHY_FLOAT, false);
+  shape->setLocalScaling(btVector3(extent.x / static_cast<float>(columns - 1), 1.0f,
+                                   extent.z / static_cast<float>(rows - 1)));
+  // The shape is centred on its bounds; its corner belongs at the object's origin.
+  offset = {extent.x * 0.5f, (lo + hi) * 0.5f, extent.z * 0.5f};
+  return BulletPtr<btCollisionShape>(shape);
+}
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+// Collision shapes as components. A collider follows its object's world pose and scale; on an
+// object with a RigidBody it becomes the body's shape, otherwise it is static geometry. A
+// trigger collider blocks nothing and reports overlaps instead. A disabled collider (or one on
+// an inactive object) takes part in nothing.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+class btCollisionShape;
+class btCollisionObject;
+class btTriangleIndexVertexArray;
+class btCapsuleShape;
+class btCompoundShape;
+class btRigidBody;
+
+namespace engine {
+
+// Owns a Bullet object without this header pulling in Bullet's own.
+struct BulletDeleter {
+  void operator()(btCollisionShape* p) const noexcept;
+  void operator()(btCollisionObject* p) const noexcept;
+  void operator()(btTriangleIndexVertexArray* p) const noexcept;
+  void operator()(btCapsuleShape* p) const noexcept;
+  void operator()(btCompoundShape* p) const noexcept;
+  void operator()(btRigidBody* p) const noexcept;
+};
+template <class T>
+using BulletPtr = std::unique_ptr<T, BulletDeleter>;
+
+class PhysicsWorld;
+class RigidBody;
+
+class Collider : public Component {
+ public:
+  // --- Designer fields ---
+  bool isTrigger = false;
+  Vec3 center{0, 0, 0};  // offset of the shape in the object's local space (m)
+
+  ~Collider() override;
+  void onCreate() override;
+  void onDestroy() override;
+  void onEnable() override;
+  void onDisable() override;
+
+  // The body this collider shapes, or null for static geometry.
+  RigidBody* attachedRigidbody() const;
+
+ protected:
+  friend class PhysicsWorld;
+  friend class RigidBody;
+  friend class CharacterControl;
+
+  // The shape for the given world scale, with `center` not applied; null when the fields are
+  // invalid (a zero or negative size), with `problem` saying why. `offset` is where the
+  // shape's own origin sits in the object's scaled local space, for shapes not centred on it.
+  virtual BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
+                                                const char*& problem) const = 0;
+  // The values makeShape depends on, to notice changes made after creation.
+  using ShapeKey = std::array<float, 8>;
+  virtual ShapeKey shapeKey() const = 0;
+
+ private:
+  // Kept up to date by the physics world at its step.
+  BulletPtr<btCollisionShape> shape_;
+  BulletPtr<btCollisionObject> static_;  // when the collider is static geometry
+  ShapeKey builtKey_{};
+  Vec3 builtScale_{0, 0, 0};
+  Vec3 builtOffset_{0, 0, 0};  // centre and shape origin, scaled, in the object's frame
+  Mat4 builtPose_{0.0f};
+  bool inWorld_ = false;
+  bool invalidReported_ = false;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1, 1, 1};  // edge lengths (m) before the object's scale
+
+ protected:
+  BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
+                                        const char*& problem) const override;
+  ShapeKey shapeKey() const override { return {size.x, size.y, size.z}; }
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;  // m, scaled by the largest axis of the object's scale
+
+ protected:
+  BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
+                                        const char*& problem) const override;
+  ShapeKey shapeKey() const override { return {radius}; }
+};
+
+// Upright along the object's local y axis.
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;  // m
+  float height = 2.0f;  // m, hemispheres included
+
+ protected:
+  BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
+                                        const char*& problem) const override;
+  ShapeKey shapeKey() const override { return {radius, height}; }
+};
+
+// Static triangle geometry; a rigid body cannot use it.
+class MeshCollider : public Collider {
+ public:
+  std::vector<Vec3> vertices;    // local space (m)
+  std::vector<int32_t> indices;  // three per triangle
+
+  ~MeshCollider() override;
+
+ protected:
+  BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
+                                        const char*& problem) const override;
+  ShapeKey shapeKey() const override;
+
+ private:
+  mutable BulletPtr<btTriangleIndexVertexArray> mesh_;
+};
+
+// A height grid over x and z, for terrain. The grid's corner is at the object's origin.
+class HeightfieldCollider : public Collider {
+ public:
+  int columns = 2;             // samples along x (>= 2)
+  int rows = 2;                // samples along z (>= 2)
+  Vec3 size{10, 1, 10};        // x extent, height of a sample of 1, z extent (m)
+  std::vector<float> heights;  // rows x columns, row-major from -z to +z; 0..1 of size.y
+
+ protected:
+  BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
+                                        const char*& problem) const override;
+  ShapeKey shapeKey() const override;
+
+ private:
+  mutable std::vector<float> scaled_;  // what the shape reads, in metres
+};
+
+}  // namespace engine

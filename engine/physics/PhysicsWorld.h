@@ -1,0 +1,109 @@
+#pragma once
+// The physics world: a Bullet dynamics world holding every collider, rigid body and capsule
+// mover of the running scene. It runs at frame step 4: it brings Bullet up to date with the
+// scene (new, changed, enabled and disabled colliders; moved static and kinematic objects),
+// steps the simulation at a fixed rate, writes dynamic bodies back to their transforms and
+// raises trigger hooks. Queries (engine/physics/Physics.h) read it at any time.
+
+#include <compare>
+#include <memory>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Layers.h"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+class btCollisionShape;
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+class CharacterControl;
+struct RaycastHit;
+
+struct PhysicsSettings {
+  Vec3 gravity{0, -9.81f, 0};   // m/s²
+  float fixedTimeStep = 0.02f;  // s per simulation step
+  int maxStepsPerFrame = 8;     // a long frame drops simulation time beyond this
+};
+
+class PhysicsWorld final : public FrameSystem {
+ public:
+  explicit PhysicsWorld(Engine& engine, PhysicsSettings settings = {});
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The world of the running engine, or null.
+  static PhysicsWorld* current();
+
+  void runFrameStep() override;
+
+  // --- Queries; see Physics.h for their contracts ---
+  bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+               QueryTriggers triggers);
+  bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
+                  LayerMask mask, QueryTriggers triggers);
+  bool checkSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers);
+  int overlapSphere(Vec3 center, float radius, std::span<Collider*> out, LayerMask mask,
+                    QueryTriggers triggers);
+
+  // Brings Bullet up to date with the scene now (queries do this themselves when something was
+  // added, removed, enabled or disabled since the last step).
+  void sync();
+  void markDirty() { dirty_ = true; }
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+  const PhysicsSettings& settings() const { return settings_; }
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  friend class CharacterControl;
+
+  void add(Collider& c);
+  void remove(Collider& c);
+  void add(RigidBody& b);
+  void remove(RigidBody& b);
+  void syncCollider(Collider& c);
+  void syncBody(RigidBody& b);
+  void removeStatic(Collider& c);
+  void removeBody(RigidBody& b);
+  void simulate();
+  void writeBack();
+  void raiseTriggers();
+  // Colliders overlapping or touching `shape` placed upright at `position`, other than
+  // `exclude`, into `out` (up to its size); returns how many.
+  int overlapping(const btCollisionShape& shape, const Vec3& position, LayerMask mask,
+                  QueryTriggers triggers, const Collider* exclude, std::span<Collider*> out);
+
+  Engine& engine_;
+  PhysicsSettings settings_;
+  struct Bullet;
+  std::unique_ptr<Bullet> bt_;
+  btDiscreteDynamicsWorld* world_ = nullptr;
+  double accumulator_ = 0.0;
+  bool dirty_ = true;
+
+  std::vector<Collider*> colliders_;
+  std::vector<RigidBody*> bodies_;
+
+  // Trigger overlaps: this frame's and last frame's (trigger, other) pairs, sorted.
+  struct Pair {
+    Collider* trigger;
+    Collider* other;
+    Handle triggerHandle;
+    Handle otherHandle;
+    auto operator<=>(const Pair& o) const {
+      return std::tie(trigger, other) <=> std::tie(o.trigger, o.other);
+    }
+    bool operator==(const Pair& o) const { return trigger == o.trigger && other == o.other; }
+  };
+  std::vector<Pair> pairs_, previousPairs_;
+  std::vector<Collider*> scratch_;
+};
+
+}  // namespace engine

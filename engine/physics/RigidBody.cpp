@@ -1,0 +1,66 @@
+#include "engine/physics/RigidBody.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/CharacterControl.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+RigidBody::~RigidBody() = default;
+
+void RigidBody::onCreate() {
+  if (PhysicsWorld* world = PhysicsWorld::current()) world->add(*this);
+}
+
+void RigidBody::onDestroy() {
+  if (PhysicsWorld* world = PhysicsWorld::current()) world->remove(*this);
+}
+
+void RigidBody::onEnable() {
+  if (PhysicsWorld* world = PhysicsWorld::current()) world->markDirty();
+}
+
+void RigidBody::onDisable() {
+  onEnable();
+}
+
+Collider* RigidBody::collider() const {
+  for (const auto& c : gameObject().components()) {
+    auto* collider = dynamic_cast<Collider*>(c.get());
+    // A capsule mover is never a body's shape: it moves itself.
+    if (collider && collider->enabled() && !dynamic_cast<CharacterControl*>(collider))
+      return collider;
+  }
+  return nullptr;
+}
+
+Vec3 RigidBody::velocity() const {
+  if (hasPendingVelocity_) return pendingVelocity_;
+  return body_ && inWorld_ ? bt::vec(body_->getLinearVelocity()) : Vec3{0, 0, 0};
+}
+
+void RigidBody::setVelocity(Vec3 velocity) {
+  if (isKinematic) return;
+  if (body_ && inWorld_) {
+    body_->setLinearVelocity(bt::vec(velocity));
+    body_->activate(true);
+    return;
+  }
+  // Not simulated yet: applied when the body enters the world.
+  pendingVelocity_ = velocity;
+  hasPendingVelocity_ = true;
+}
+
+Vec3 RigidBody::angularVelocity() const {
+  return body_ && inWorld_ ? bt::vec(body_->getAngularVelocity()) * kRadToDeg : Vec3{0, 0, 0};
+}
+
+void RigidBody::setAngularVelocity(Vec3 degreesPerSecond) {
+  if (!body_ || !inWorld_ || isKinematic) return;
+  body_->setAngularVelocity(bt::vec(degreesPerSecond * kDegToRad));
+  body_->activate(true);
+}
+
+}  // namespace engine

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/PhysicsFixture.h"
+
+namespace {
+
+using engine::Vec3;
+constexpr float kDt = 1.0f / 64;
+
+class Mover : public test::PhysicsFixture {
+ protected:
+  // Walks horizontally at `velocity` (m/s) under gravity for `seconds`, frame by frame.
+  int walk(engine::CharacterControl& c, Vec3 velocity, float seconds) {
+    float fall = 0;
+    int flags = 0;
+    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
+      frames(1);
+      fall = (flags & engine::kCollidedBelow) ? -1.0f : fall - 9.81f * kDt;
+      flags = c.Move(Vec3{velocity.x, fall, velocity.z} * kDt);
+    }
+    return flags;
+  }
+};
+
+TEST_F(Mover, FallsOntoTheFloorAndStaysGrounded) {
+  floor();
+  auto& c = capsule({0, 3, 0});
+  frames(1);
+  float v = 0;
+  int landedAt = -1;
+  for (int i = 0; i < 200 && landedAt < 0; ++i) {
+    v -= 9.81f * kDt;
+    if (c.Move({0, v * kDt, 0}) & engine::kCollidedBelow) landedAt = i;
+  }
+  ASSERT_GE(landedAt, 0) << "never landed";
+  EXPECT_NEAR(feet(c).y, 0, c.skinWidth + 1e-3f) << "rests a skin width above the floor";
+  // Resting: a small push down every frame keeps the below flag and the height.
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    EXPECT_EQ(c.Move({0, -0.01f, 0}), engine::kCollidedBelow) << "frame " << i;
+  }
+  EXPECT_NEAR(feet(c).y, 0, c.skinWidth + 1e-3f);
+  EXPECT_NEAR(c.velocity().y, 0, 1e-3f) << "a blocked move achieves nothing";
+}
+
+TEST_F(Mover, ClimbsStepsUpToTheStepOffsetAndNoHigher) {
+  struct Case {
+    float step;
+    bool climbs;
+  };
+  for (Case k : {Case{0.25f, true}, Case{0.29f, true}, Case{0.4f, false}, Case{0.6f, false}}) {
+    engine.unloadScene();
+    emptyScene();
+    floor();
+    box("Step", {0, k.step / 2, 6}, {4, k.step, 8});  // its near face at z = 2
+    auto& c = capsule({0, 0.01f, 0});
+    walk(c, {0, 0, 3}, 2.0f);
+    if (k.climbs) {
+      EXPECT_GT(feet(c).z, 2.5f) << "step " << k.step;
+      EXPECT_NEAR(feet(c).y, k.step, c.skinWidth + 0.01f) << "stands on a step of " << k.step;
+    } else {
+      EXPECT_LT(feet(c).z, 2.0f - 0.5f + 0.01f) << "a step of " << k.step << " blocks";
+      EXPECT_NEAR(feet(c).y, 0, c.skinWidth + 0.01f);
+    }
+  }
+}
+
+TEST_F(Mover, WalkableRampsAreClimbedSteepSlopesAreNotAndAreSlidDown) {
+  struct Case {
+    float degrees;
+    bool climbs;
+  };
+  for (Case k : {Case{30, true}, Case{50, false}}) {
+    engine.unloadScene();
+    emptyScene();
+    floor();
+    // A slab turned about x so that it rises towards +z; its surface passes through z = 2 at y = 0.
+    const float a = k.degrees * engine::kDegToRad;
+    const float len = 12;
+    box("Ramp",
+        {0, std::sin(a) * len / 2 - std::cos(a) * 0.5f,
+         2 + std::cos(a) * len / 2 + std::sin(a) * 0.5f},
+        {4, 1, len}, {-k.degrees, 0, 0});
+    auto& c = capsule({0, 0.01f, 0});
+    walk(c, {0, 0, 3}, 3.0f);
+    if (k.climbs) {
+      EXPECT_GT(feet(c).y, 1.5f) << k.degrees << " degrees: climbed";
+    } else {
+      EXPECT_LT(feet(c).y, 0.35f) << k.degrees << " degrees: blocked going up";
+      // Dropped onto the slope with gravity alone acting, it comes down along it.
+      c.transform().setPosition({0, 4.6f, 2 + 4 / std::tan(a)});
+      const float before = feet(c).y;
+      float v = 0;
+      for (int i = 0; i < 64; ++i) {
+        frames(1);
+        v -= 9.81f * kDt;
+        c.Move({0, v * kDt, 0});
+      }
+      EXPECT_LT(feet(c).y, before - 1.0f) << "slides down a slope too steep to stand on";
+    }
+  }
+}
+
+TEST_F(Mover, SlidesAlongWallsAndStopsUnderCeilings) {
+  floor();
+  box("Wall", {0, 1.5f, 2.5f}, {20, 3, 1});  // near face at z = 2
+  auto& c = capsule({0, 0.01f, 0});
+  walk(c, {3, 0, 3}, 1.5f);
+  EXPECT_NEAR(feet(c).z, 2 - 0.5f, c.skinWidth + 0.01f) << "held at the wall";
+  EXPECT_GT(feet(c).x, 3.5f) << "keeps the motion along the wall";
+
+  box("Ceiling", {-10, 3.5f, 0}, {4, 1, 4});  // underside at y = 3
+  c.transform().setPosition({-10, 0.01f, 0});
+  frames(1);
+  int flags = 0;
+  for (int i = 0; i < 20; ++i)
+    flags |= c.Move({0, 0.1f, 0});
+  EXPECT_TRUE(flags & engine::kCollidedAbove);
+  EXPECT_NEAR(feet(c).y + 2, 3, c.skinWidth + 0.01f) << "the head stops at the ceiling";
+}
+
+TEST_F(Mover, NeverTunnelsThroughAThinWall) {
+  floor();
+  box("Thin", {0, 1.5f, 3}, {10, 3, 0.05f});
+  auto& c = capsule({0, 0.01f, 0});
+  frames(1);
+  for (int i = 0; i < 10; ++i)
+    c.Move(Vec3{0, 0, 100} / 60.0f);
+  EXPECT_LT(feet(c).z, 3 - 0.025f - 0.5f + 1e-3f);
+  EXPECT_GT(feet(c).z, 3 - 0.025f - 0.5f - c.skinWidth - 0.01f);
+}
+
+TEST_F(Mover, ReportsEachTouchedColliderOnceWithTheMoveAndAnOutwardNormal) {
+  struct Listener : engine::Component {
+    std::vector<engine::ControllerHit> hits;
+    void onControllerHit(const engine::ControllerHit& hit) override { hits.push_back(hit); }
+  };
+  auto& ground = floor();
+  auto& wall = box("Wall", {0, 1.5f, 2.5f}, {20, 3, 1});
+  auto& c = capsule({0, 0.02f, 1.5f - 0.01f});
+  auto& listener = c.gameObject().addComponent<Listener>();
+  frames(1);
+  const Vec3 move{0, -0.05f, 0.05f};
+  const int flags = c.Move(move);
+  EXPECT_EQ(flags, engine::kCollidedBelow | engine::kCollidedSides);
+  ASSERT_EQ(listener.hits.size(), 2u) << "the floor and the wall, once each";
+  for (const auto& hit : listener.hits) {
+    EXPECT_NEAR(glm::length(hit.moveDirection - glm::normalize(move)), 0, 1e-5f);
+    EXPECT_NEAR(hit.moveLength, glm::length(move), 1e-6f);
+    EXPECT_EQ(hit.controller, &c);
+    EXPECT_EQ(hit.gameObject, &hit.collider->gameObject());
+    if (hit.collider == &ground) {
+      EXPECT_NEAR(hit.normal.y, 1, 1e-3f) << "up, out of the floor";
+    } else {
+      EXPECT_EQ(hit.collider, &wall);
+      EXPECT_NEAR(hit.normal.z, -1, 1e-3f) << "back, out of the wall";
+    }
+  }
+}
+
+TEST_F(Mover, RecoversWhenItStartsInsideGeometry) {
+  floor();
+  auto& c = capsule({0, -0.3f, 0});  // sunk 0.3 into the floor
+  frames(1);
+  c.Move({0, -0.01f, 0});
+  EXPECT_GT(feet(c).y, -0.01f) << "pushed out of the floor";
+
+  // Growing taller under a low ceiling must not trap it: it can still walk out.
+  box("Low", {0, 1.55f, 0}, {3, 1, 3});  // underside at 1.05
+  c.transform().setPosition({0, 0.01f, 0});
+  c.setCenter({0, 0.5f, 0});
+  c.setHeight(1.0f);
+  frames(1);
+  c.Move({0, -0.01f, 0});
+  c.setCenter({0, 1, 0});
+  c.setHeight(2.0f);  // now its top is inside the ceiling
+  walk(c, {3, 0, 0}, 1.5f);
+  EXPECT_GT(feet(c).x, 2.0f) << "walked out from under the ceiling";
+}
+
+TEST_F(Mover, BadInputIsRefusedAndMovesNothing) {
+  floor();
+  auto& c = capsule({0, 1, 0});
+  frames(1);
+  const Vec3 before = feet(c);
+  EXPECT_THROW(c.Move({NAN, 0, 0}), engine::ArgumentError);
+  EXPECT_THROW(c.Move({0, INFINITY, 0}), engine::ArgumentError);
+  EXPECT_EQ(feet(c), before);
+  EXPECT_THROW(c.setHeight(0), engine::ArgumentError);
+  EXPECT_THROW(c.setHeight(-1), engine::ArgumentError);
+  EXPECT_THROW(c.setRadius(0), engine::ArgumentError);
+  EXPECT_THROW(c.setRadius(NAN), engine::ArgumentError);
+  EXPECT_THROW(c.setCenter({0, NAN, 0}), engine::ArgumentError);
+  EXPECT_EQ(c.height(), 2.0f);
+  EXPECT_EQ(c.radius(), 0.5f);
+}
+
+TEST_F(Mover, ADisabledMoverTakesPartInNothing) {
+  floor();
+  auto& c = capsule({0, 0.01f, 0});
+  frames(1);
+  engine::RaycastHit hit;
+  EXPECT_TRUE(engine::physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, &c) << "the mover is a collider that rays find";
+  c.setEnabled(false);
+  EXPECT_EQ(c.Move({1, 0, 0}), 0);
+  EXPECT_EQ(feet(c).x, 0);
+  frames(1);
+  EXPECT_TRUE(engine::physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_NE(hit.collider, &c);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "support/PhysicsFixture.h"
+
+namespace {
+
+using engine::Vec3;
+
+class World : public test::PhysicsFixture {};
+
+TEST_F(World, RaysReportTheClosestHitAndRespectMasksAndTriggers) {
+  auto& near = box("Near", {0, 0, 5}, {2, 2, 2});
+  near.gameObject().setLayer(3);
+  auto& far = box("Far", {0, 0, 10}, {2, 2, 2});
+  auto& zone = box("Zone", {0, 0, 2}, {2, 2, 1});
+  zone.isTrigger = true;
+  engine::RaycastHit hit;
+
+  ASSERT_TRUE(engine::physics::raycast({0, 0, 0}, {0, 0, 2}, hit));
+  EXPECT_EQ(hit.collider, &zone) << "triggers count by default";
+  ASSERT_TRUE(engine::physics::raycast({0, 0, 0}, {0, 0, 1}, hit, engine::kInfinity,
+                                       engine::kAllLayers, engine::QueryTriggers::Ignore));
+  EXPECT_EQ(hit.collider, &near);
+  EXPECT_NEAR(hit.distance, 4, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 4, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
+  EXPECT_EQ(hit.gameObject, &near.gameObject());
+  EXPECT_EQ(hit.rigidbody, nullptr);
+
+  const engine::LayerMask notThree = engine::kAllLayers & ~engine::layerBit(3);
+  ASSERT_TRUE(engine::physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100, notThree,
+                                       engine::QueryTriggers::Ignore));
+  EXPECT_EQ(hit.collider, &far);
+  EXPECT_FALSE(engine::physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 3.5f, notThree,
+                                        engine::QueryTriggers::Ignore))
+      << "beyond the distance";
+}
+
+TEST_F(World, SphereCastIgnoresWhatItStartsIn) {
+  floor();
+  auto& c = capsule({0, 0.01f, 0});
+  c.gameObject().setLayer(8);
+  const engine::LayerMask world = engine::kAllLayers & ~engine::layerBit(8);
+  const Vec3 bottom{0, 0.01f, 0};
+  engine::RaycastHit hit;
+  EXPECT_FALSE(engine::physics::sphereCast(bottom, 0.5f, {0, 1, 0}, hit, 5, world))
+      << "the floor it starts on is no hit, and there is no ceiling";
+  auto& ceiling = box("Ceiling", {0, 0.01f + 1.5f + 0.5f, 0}, {4, 1, 4});
+  ASSERT_TRUE(engine::physics::sphereCast(bottom, 0.5f, {0, 1, 0}, hit, 5, world));
+  EXPECT_EQ(hit.collider, &ceiling);
+  EXPECT_NEAR(hit.distance, 1.0f, 1e-3f) << "the centre travels 1.5 - 0.5 before touching";
+}
+
+TEST_F(World, OverlapsFindTouchingColliders) {
+  auto& a = box("A", {0, 0, 0}, {1, 1, 1});
+  auto& b = box("B", {1.5f, 0, 0}, {1, 1, 1});
+  box("Far", {10, 0, 0}, {1, 1, 1});
+  engine::Collider* found[4] = {};
+  EXPECT_EQ(engine::physics::overlapSphere({0.75f, 0, 0}, 0.5f, found), 2);
+  EXPECT_TRUE((found[0] == &a && found[1] == &b) || (found[0] == &b && found[1] == &a));
+  EXPECT_TRUE(engine::physics::checkSphere({0, 0.9f, 0}, 0.5f)) << "overlapping";
+  EXPECT_TRUE(engine::physics::checkSphere({0, 1.0f, 0}, 0.5f)) << "touching counts";
+  EXPECT_FALSE(engine::physics::checkSphere({0, 1.1f, 0}, 0.5f));
+  a.setEnabled(false);
+  EXPECT_FALSE(engine::physics::checkSphere({0, 0.9f, 0}, 0.5f)) << "a disabled collider is gone";
+  a.setEnabled(true);
+  a.gameObject().setActive(false);
+  EXPECT_FALSE(engine::physics::checkSphere({0, 0.9f, 0}, 0.5f)) << "so is an inactive one";
+}
+
+TEST_F(World, CollidersFollowTheirObjectAndItsScale) {
+  auto& b = box("Box", {0, 0, 0}, {1, 1, 1});
+  b.transform().setPosition({5, 0, 0});
+  b.transform().setLocalScale({4, 1, 1});
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::physics::raycast({0, 0, 0}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 3, 1e-3f) << "scaled to 4 wide around x = 5";
+}
+
+TEST_F(World, BadQueriesAreRefused) {
+  engine::RaycastHit hit;
+  EXPECT_THROW(engine::physics::raycast({0, 0, 0}, {0, 0, 0}, hit), engine::ArgumentError);
+  EXPECT_THROW(engine::physics::raycast({0, 0, 0}, {0, 1, 0}, hit, -1), engine::ArgumentError);
+  EXPECT_THROW(engine::physics::raycast({NAN, 0, 0}, {0, 1, 0}, hit), engine::ArgumentError);
+  EXPECT_THROW(engine::physics::sphereCast({0, 0, 0}, 0, {0, 1, 0}, hit), engine::ArgumentError);
+  EXPECT_THROW(engine::physics::checkSphere({0, 0, 0}, -1), engine::ArgumentError);
+}
+
+TEST_F(World, BadColliderSizesAreLoggedAndTakePartInNothing) {
+  auto& b = box("Flat", {0, 0, 0}, {1, 0, 1});
+  frames(1);
+  EXPECT_FALSE(engine::physics::checkSphere({0, 0, 0}, 0.1f));
+  EXPECT_EQ(logged->errors().size(), 1u);
+  EXPECT_TRUE(logged->contains("Flat")) << "the message names the object";
+  b.size = {1, 1, 1};
+  frames(1);
+  EXPECT_TRUE(engine::physics::checkSphere({0, 0, 0}, 0.1f)) << "fixed, it takes part again";
+}
+
+TEST_F(World, DynamicBodiesFallAndArePushedKinematicOnesStay) {
+  floor();
+  auto& loose = box("Loose", {0, 2, 0}, {1, 1, 1});
+  auto& body = loose.gameObject().addComponent<engine::RigidBody>();
+  auto& fixed = box("Fixed", {5, 0.5f, 0}, {1, 1, 1});
+  auto& kinematic = fixed.gameObject().addComponent<engine::RigidBody>();
+  kinematic.isKinematic = true;
+  frames(64);
+  EXPECT_NEAR(loose.transform().position().y, 0.5f, 0.05f) << "fell onto the floor";
+  body.setVelocity({3, 0, 0});
+  kinematic.setVelocity({3, 0, 0});
+  frames(8);
+  EXPECT_GT(loose.transform().position().x, 0.2f) << "the loose box moved";
+  EXPECT_EQ(fixed.transform().position(), Vec3(5, 0.5f, 0)) << "the kinematic one did not";
+  EXPECT_EQ(kinematic.velocity(), Vec3(0, 0, 0));
+
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, &body) << "hits know their body";
+}
+
+TEST_F(World, GravityCanBeSwitchedOffAndRotationFrozen) {
+  auto& b = box("Float", {0, 5, 0}, {1, 1, 1});
+  auto& body = b.gameObject().addComponent<engine::RigidBody>();
+  body.useGravity = false;
+  body.freezeRotation = true;
+  body.setAngularVelocity({0, 90, 0});
+  frames(32);
+  EXPECT_NEAR(b.transform().position().y, 5, 1e-4f);
+  EXPECT_NEAR(engine::angleBetween(b.transform().rotation(), engine::kIdentity), 0, 1e-3f);
+}
+
+TEST_F(World, TriggersReportEnterAndExitOnceEachOnBothObjects) {
+  struct Counter : engine::Component {
+    int enter = 0, stay = 0, exit = 0;
+    engine::Collider* last = nullptr;
+    void onTriggerEnter(engine::Collider& c) override { ++enter, last = &c; }
+    void onTriggerStay(engine::Collider&) override { ++stay; }
+    void onTriggerExit(engine::Collider&) override { ++exit; }
+  };
+  floor();
+  auto& zone = box("Zone", {0, 1, 3}, {4, 2, 1});
+  zone.isTrigger = true;
+  auto& inZone = zone.gameObject().addComponent<Counter>();
+  auto& c = capsule({0, 0.01f, 0});
+  auto& onPlayer = c.gameObject().addComponent<Counter>();
+  for (int i = 0; i < 128; ++i) {
+    frames(1);
+    c.Move({0, -0.01f, 3.0f / 64});
+  }
+  EXPECT_GT(feet(c).z, 5);
+  EXPECT_EQ(inZone.enter, 1);
+  EXPECT_EQ(inZone.exit, 1);
+  EXPECT_GT(inZone.stay, 5);
+  EXPECT_EQ(inZone.last, &c);
+  EXPECT_EQ(onPlayer.enter, 1);
+  EXPECT_EQ(onPlayer.exit, 1);
+  EXPECT_EQ(onPlayer.last, &zone);
+  // The trigger blocked nothing.
+}
+
+TEST_F(World, MeshesAndHeightFieldsAreGround) {
+  auto& mesh = scene().createObject("Mesh").addComponent<engine::MeshCollider>();
+  mesh.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+  mesh.indices = {0, 2, 1, 0, 3, 2};
+  auto& field = scene().createObject("Terrain").addComponent<engine::HeightfieldCollider>();
+  field.transform().setPosition({20, 0, 0});
+  field.columns = 3;
+  field.rows = 3;
+  field.size = {10, 2, 10};
+  field.heights = {0, 0, 0, 0, 1, 0, 0, 0, 0};  // a 2 m hill in the middle
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::physics::raycast({1, 5, 1}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, &mesh);
+  EXPECT_NEAR(hit.point.y, 0, 1e-4f);
+  ASSERT_TRUE(engine::physics::raycast({25, 5, 5}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, &field);
+  EXPECT_NEAR(hit.point.y, 2, 1e-3f) << "the top of the hill";
+  ASSERT_TRUE(engine::physics::raycast({20.1f, 5, 0.1f}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 0, 0.05f) << "near a corner of the grid";
+
+  // The mover walks on both.
+  auto& c = capsule({0, 0.05f, 0});
+  frames(1);
+  EXPECT_TRUE(c.Move({0, -0.1f, 0}) & engine::kCollidedBelow);
+  c.transform().setPosition({24, 3, 4});
+  EXPECT_TRUE(c.Move({0, -3, 0}) & engine::kCollidedBelow);
+  EXPECT_GT(feet(c).y, 0.5f) << "stands on the side of the hill";
+}
+
+}  // namespace

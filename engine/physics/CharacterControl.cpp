@@ -77,7 +77,8 @@ struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
-// Overlaps deeper than kPenetration, as push-out vectors for the capsule.
+// Overlaps deeper than kPenetration, as push-out vectors for the capsule. Dynamic bodies do
+// not count: the simulation moves them out of the capsule, never the other way round.
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
   Vec3 push{0, 0, 0};
@@ -86,7 +87,7 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const Collider* c = colliderOf(object);
-    return object != self && c && !c->isTrigger;
+    return object != self && c && !c->isTrigger && object->isStaticOrKinematicObject();
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
@@ -190,14 +191,12 @@ void CharacterControl::recoverFromPenetration(Vec3& pos) {
 
 CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
   ++sweeps_;
-  // The shape used for sweeps matches the live one; it is rebuilt only when the size changed.
   const float segment = height_ - 2 * radius_;
-  if (!sweepShape_ || sweepShape_->getRadius() != radius_ ||
-      sweepShape_->getHalfHeight() * 2 != segment)
-    sweepShape_ = BulletPtr<btCapsuleShape>(new btCapsuleShape(radius_, segment));
   MoverSweep callback(static_.get(), from, to, segment * 0.5f);
+  // The live shape: Move brought it up to date with the height and radius first.
   PhysicsWorld::current()->bullet().convexSweepTest(
-      sweepShape_.get(), btTransform(btQuaternion::getIdentity(), bt::vec(from)),
+      static_cast<btConvexShape*>(shape_.get()),
+      btTransform(btQuaternion::getIdentity(), bt::vec(from)),
       btTransform(btQuaternion::getIdentity(), bt::vec(to)), callback, 0.0f);
   Sweep s;
   if (!callback.hasHit()) return s;

@@ -90,7 +90,6 @@ class CharacterControl : public Collider {
   int flags_ = kCollidedNone;
   Vec3 velocity_{0, 0, 0};
   int sweeps_ = 0;
-  BulletPtr<btCapsuleShape> sweepShape_;
 
   // Touched colliders of the move in progress, one entry each.
   struct Touch {

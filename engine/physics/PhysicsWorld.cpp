@@ -239,6 +239,14 @@ void PhysicsWorld::syncCollider(Collider& c) {
   // The shape, for every collider a body or the world may use.
   const Vec3 scale = isMover ? Vec3{1, 1, 1} : c.transform().lossyScale();
   const Collider::ShapeKey key = c.shapeKey();
+  if (isMover && c.shape_ && key != c.builtKey_) {
+    // Stance changes resize the capsule every frame: resize it in place, without allocating.
+    auto& mover = static_cast<CharacterControl&>(c);
+    *static_cast<btCapsuleShape*>(c.shape_.get()) =
+        btCapsuleShape(mover.radius(), mover.height() - 2 * mover.radius());
+    c.builtKey_ = key;
+    if (c.inWorld_) world_->updateSingleAabb(c.static_.get());
+  }
   if (!c.shape_ || key != c.builtKey_ || scale != c.builtScale_) {
     const char* problem = "";
     Vec3 offset{0, 0, 0};

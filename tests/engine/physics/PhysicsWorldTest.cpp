@@ -188,3 +188,55 @@ TEST_F(World, MeshesAndHeightFieldsAreGround) {
 }
 
 }  // namespace
+
+namespace {
+
+class Bodies : public test::PhysicsFixture {};
+
+TEST_F(Bodies, AFallingBodyRaisesTriggerHooksAndCannotPushTheMover) {
+  struct Counter : engine::Component {
+    int enter = 0, exit = 0;
+    void onTriggerEnter(engine::Collider&) override { ++enter; }
+    void onTriggerExit(engine::Collider&) override { ++exit; }
+  };
+  floor();
+  auto& zone = box("Zone", {0, 3, 0}, {2, 1, 2});
+  zone.isTrigger = true;
+  auto& counter = zone.gameObject().addComponent<Counter>();
+  box("Falling", {0, 6, 0}, {0.5f, 0.5f, 0.5f}).gameObject().addComponent<engine::RigidBody>();
+  frames(128);
+  EXPECT_EQ(counter.enter, 1);
+  EXPECT_EQ(counter.exit, 1);
+
+  auto& c = capsule({5, 0.02f, 0});
+  auto& ram = box("Ram", {5, 1, -3}, {0.5f, 0.5f, 0.5f});
+  auto& body = ram.gameObject().addComponent<engine::RigidBody>();
+  body.mass = 50;
+  body.useGravity = false;
+  frames(1);
+  body.setVelocity({0, 0, 20});
+  for (int i = 0; i < 32; ++i) {
+    frames(1);
+    c.Move({0, -0.01f, 0});
+  }
+  EXPECT_NEAR(feet(c).x, 5, 1e-4f) << "bodies never push the mover";
+  EXPECT_NEAR(feet(c).z, 0, 1e-4f);
+  EXPECT_LT(ram.transform().position().z, 0) << "the body was stopped by the capsule";
+}
+
+TEST_F(Bodies, ResizingTheMoverEveryFrameKeepsItUsable) {
+  floor();
+  auto& c = capsule({0, 0.02f, 0});
+  for (int i = 0; i < 64; ++i) {
+    frames(1);
+    const float h = 1.0f + 0.5f * (1.0f + std::sin(static_cast<float>(i) * 0.2f));
+    c.setHeight(h);
+    c.setCenter({0, h / 2, 0});
+    EXPECT_TRUE(c.Move({0.02f, -0.05f, 0}) & engine::kCollidedBelow) << "frame " << i;
+  }
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::physics::raycast(feet(c) + engine::Vec3{0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, feet(c).y + c.height(), 0.02f) << "the live shape has the new height";
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "app/BuiltinScene.h"
 
+#include "app/DemoComponents.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "shell/ScriptManager.h"
@@ -8,17 +10,6 @@
 namespace app {
 
 namespace {
-
-// Turns its object about the vertical axis.
-class Spinner : public engine::Component {
- public:
-  float degreesPerSecond = 90.0f;
-  void onUpdate() override {
-    const engine::Vec3 e = transform().localEulerAngles();
-    transform().setLocalEulerAngles(
-        {e.x, e.y + degreesPerSecond * engine::time().deltaTime(), e.z});
-  }
-};
 
 // Reports the scene once a second from a timed routine.
 class Beacon : public engine::Component {

@@ -1,8 +1,15 @@
-// The `umbral` executable. For now it runs a small built-in scene headless at a fixed step and
-// prints its log.
+// The `umbral` executable.
+//
+//   umbral [--seconds S] [--dt STEP]     the built-in scene, headless, printing its log
+//   umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP] [--watch PATH]...
+//              [--trace FILE] [--assets DIR]
+//                                        a scene file headless at a fixed step, with a trace
+//   umbral types                         the registered component types, one a line
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +17,8 @@
 #include "app/BuiltinScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/HeadlessRun.h"
+#include "engine/scene/Reflection.h"
 
 namespace {
 
@@ -17,7 +26,15 @@ int usage(int status) {
   std::fputs(
       "usage: umbral [--seconds S] [--dt STEP]\n"
       "  Runs the built-in scene headless for S seconds of game time (default 3)\n"
-      "  at a fixed step of STEP seconds (default 1/60) and prints its log.\n",
+      "  at a fixed step of STEP seconds (default 1/60) and prints its log.\n"
+      "usage: umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP]\n"
+      "                  [--watch PATH]... [--trace FILE] [--assets DIR]\n"
+      "  Plays the scene file headless at a fixed step (default 1/60 s) for N frames or S\n"
+      "  seconds (default 1 s), feeds it the input script, and writes one JSON line per frame\n"
+      "  to FILE (default standard output). Exit status 1 when the scene, the script or a\n"
+      "  watch path is refused; see docs/SCENES.md.\n"
+      "usage: umbral types\n"
+      "  Lists the component types that scene data can name.\n",
       status == 0 ? stdout : stderr);
   return status;
 }
@@ -30,9 +47,15 @@ bool parsePositive(const char* text, double& out) {
   return true;
 }
 
-}  // namespace
+bool parseFrames(const char* text, int64_t& out) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v > 100'000'000) return false;
+  out = v;
+  return true;
+}
 
-int main(int argc, char** argv) {
+int builtin(int argc, char** argv) {
   double seconds = 3.0;
   double step = 1.0 / 60.0;
   for (int i = 1; i < argc; ++i) {
@@ -56,4 +79,80 @@ int main(int argc, char** argv) {
   engine::log().info("Ran {} frames, {:.2f} s of game time.", engine.time().frameCount(),
                      engine.time().time());
   return 0;
+}
+
+int run(int argc, char** argv) {
+  engine::RunOptions options;
+  std::string traceFile;
+  bool haveScene = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    double number = 0;
+    int64_t count = 0;
+    if (arg == "--help" || arg == "-h") return usage(0);
+    if (arg == "--input" && hasValue) {
+      options.input = argv[++i];
+    } else if (arg == "--frames" && hasValue && parseFrames(argv[i + 1], count)) {
+      options.frames = count;
+      ++i;
+    } else if (arg == "--seconds" && hasValue && parsePositive(argv[i + 1], number)) {
+      options.seconds = number;
+      ++i;
+    } else if (arg == "--dt" && hasValue && parsePositive(argv[i + 1], number)) {
+      options.step = number;
+      ++i;
+    } else if (arg == "--watch" && hasValue) {
+      options.watches.emplace_back(argv[++i]);
+    } else if (arg == "--trace" && hasValue) {
+      traceFile = argv[++i];
+    } else if (arg == "--assets" && hasValue) {
+      options.assetRoot = argv[++i];
+    } else if (!haveScene && !arg.empty() && arg[0] != '-') {
+      options.scene = argv[i];
+      haveScene = true;
+    } else {
+      std::fprintf(stderr, "umbral run: bad argument '%s'\n", argv[i]);
+      return usage(2);
+    }
+  }
+  if (!haveScene) {
+    std::fputs("umbral run: no scene file given\n", stderr);
+    return usage(2);
+  }
+  if (options.frames && options.seconds) {
+    std::fputs("umbral run: give --frames or --seconds, not both\n", stderr);
+    return usage(2);
+  }
+  std::ofstream file;
+  if (!traceFile.empty()) {
+    file.open(traceFile, std::ios::trunc);
+    if (!file) {
+      std::fprintf(stderr, "umbral run: cannot write the trace to '%s'\n", traceFile.c_str());
+      return 1;
+    }
+  }
+  std::ostream& trace = traceFile.empty() ? std::cout : file;
+  const int status = engine::runHeadless(options, trace, std::cerr);
+  if (status == 0 && !trace) {
+    std::fputs("umbral run: writing the trace failed\n", stderr);
+    return 1;
+  }
+  return status;
+}
+
+int types() {
+  for (const engine::ComponentType* type : engine::typeRegistry().all())
+    std::printf("%s\n", type->name.c_str());
+  for (const std::string& problem : engine::typeRegistry().problems())
+    std::fprintf(stderr, "registration: %s\n", problem.c_str());
+  return engine::typeRegistry().problems().empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "run") return run(argc, argv);
+  if (argc >= 2 && std::string_view(argv[1]) == "types") return types();
+  return builtin(argc, argv);
 }

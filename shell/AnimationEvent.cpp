@@ -1,6 +1,20 @@
 #include "shell/AnimationEvent.h"
 
+#include "engine/scene/Reflection.h"
+
 namespace Umbral::Systems {
+namespace {
+
+[[maybe_unused]] const auto kRegistration =
+    engine::registerComponent<AnimationEvent>("AnimationEvent", [](auto& t) {
+      t.list("AnimationEvents", &AnimationEvent::AnimationEvents, [](auto& e) {
+        e.field("EventCallName", &AnimationEvent::AnimEvents::EventCallName);
+        e.field("CallEvent", &AnimationEvent::AnimEvents::CallEvent);
+      });
+      t.operation("SendEvent", &AnimationEvent::SendEvent);
+    });
+
+}  // namespace
 
 void AnimationEvent::SendEvent(const std::string& CallName) {
   for (const AnimEvents& entry : AnimationEvents)

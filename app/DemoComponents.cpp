@@ -1,0 +1,88 @@
+#include "app/DemoComponents.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Reflection.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace app {
+namespace {
+
+[[maybe_unused]] const auto kSpinner = engine::registerComponent<Spinner>("Spinner", [](auto& t) {
+  t.field("degreesPerSecond", &Spinner::degreesPerSecond).unit("deg/s");
+  t.operation("SetSpeed", &Spinner::SetSpeed);
+});
+
+[[maybe_unused]] const auto kFaller = engine::registerComponent<Faller>("Faller", [](auto& t) {
+  t.field("velocity", &Faller::velocity).unit("m/s");
+  t.field("gravity", &Faller::gravity).range(-100, 100).unit("m/s2");
+  t.field("floorHeight", &Faller::floorHeight).unit("m");
+  t.field("bounce", &Faller::bounce).range(0, 1);
+  t.field("bounces", &Faller::bounces).runtimeOnly();
+  t.operation("Launch", &Faller::Launch);
+});
+
+[[maybe_unused]] const auto kSpawner = engine::registerComponent<Spawner>("Spawner", [](auto& t) {
+  t.field("prefab", &Spawner::prefab);
+  t.field("offset", &Spawner::offset).unit("m");
+  t.field("spawned", &Spawner::spawned).runtimeOnly();
+  t.operation("Spawn", &Spawner::Spawn);
+});
+
+[[maybe_unused]] const auto kInputProbe = engine::registerComponent<InputProbe>(
+    "InputProbe", [](auto& t) { t.field("keys", &InputProbe::keys); });
+
+}  // namespace
+
+void Spinner::onUpdate() {
+  const engine::Vec3 e = transform().localEulerAngles();
+  transform().setLocalEulerAngles({e.x, e.y + degreesPerSecond * engine::time().deltaTime(), e.z});
+}
+
+void Faller::onUpdate() {
+  const float dt = engine::time().deltaTime();
+  velocity.y += gravity * dt;
+  engine::Vec3 p = transform().position() + velocity * dt;
+  if (p.y < floorHeight) {
+    p.y = floorHeight;
+    if (velocity.y < 0) {
+      velocity.y = -velocity.y * bounce;
+      ++bounces;
+      engine::log().info("Faller: '{}' bounced ({}), rebounding at {:.3f} m/s", gameObject().name(),
+                         bounces, velocity.y);
+    }
+  }
+  transform().setPosition(p);
+}
+
+void Faller::Launch(float upSpeed) {
+  velocity.y = upSpeed;
+  engine::log().info("Faller: '{}' launched at {:.2f} m/s", gameObject().name(), upSpeed);
+}
+
+void Spawner::Spawn() {
+  // Ref's arrow raises NullReferenceError when no prefab was set.
+  engine::GameObject& copy =
+      engine::instantiate(*prefab, transform().position() + offset, transform().rotation());
+  ++spawned;
+  engine::log().info("Spawner: made copy {} of '{}' at y {:.2f}", spawned, copy.name(),
+                     copy.transform().position().y);
+}
+
+void InputProbe::onUpdate() {
+  const engine::Input& in = engine::input();
+  for (const engine::Key key : keys) {
+    if (in.getKeyDown(key)) engine::log().info("InputProbe: {} down", engine::keyName(key));
+    if (in.getKeyUp(key)) engine::log().info("InputProbe: {} up", engine::keyName(key));
+  }
+  for (int i = 0; i < in.touchCount(); ++i) {
+    const engine::Touch& t = in.touch(i);
+    if (t.phase == engine::TouchPhase::Began)
+      engine::log().info("InputProbe: finger {} down at ({:.0f}, {:.0f})", t.fingerId, t.position.x,
+                         t.position.y);
+    if (t.phase == engine::TouchPhase::Ended)
+      engine::log().info("InputProbe: finger {} up", t.fingerId);
+  }
+}
+
+}  // namespace app

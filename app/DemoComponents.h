@@ -1,0 +1,57 @@
+#pragma once
+// Small components of the example scenes (assets/scenes/) and the built-in scene. They stand in
+// for the game's systems where a scene needs something that moves or answers input before
+// those systems exist: a body that falls and bounces until physics arrives, a template spawner,
+// an input probe.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/input/Keys.h"
+#include "engine/math/Math.h"
+
+namespace app {
+
+// Turns its object about the vertical axis.
+class Spinner : public engine::Component {
+ public:
+  float degreesPerSecond = 90.0f;
+
+  void onUpdate() override;
+  void SetSpeed(float degreesPerSecondNow) { degreesPerSecond = degreesPerSecondNow; }
+};
+
+// Falls under gravity and bounces on a horizontal floor, integrated once per frame.
+class Faller : public engine::Component {
+ public:
+  engine::Vec3 velocity{0.0f, 0.0f, 0.0f};  // m/s
+  float gravity = -9.81f;                   // m/s², along y
+  float floorHeight = 0.0f;                 // m
+  float bounce = 0.5f;                      // share of the speed kept at a bounce, 0..1
+  int bounces = 0;
+
+  void onUpdate() override;
+  // Throws the body upwards at `upSpeed` m/s.
+  void Launch(float upSpeed);
+};
+
+// Makes copies of a template object at its own position.
+class Spawner : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> prefab;
+  engine::Vec3 offset{0.0f, 0.0f, 0.0f};  // m, from this object
+  int spawned = 0;
+
+  void Spawn();
+};
+
+// Logs presses and releases of its keys, and touches that begin or end.
+class InputProbe : public engine::Component {
+ public:
+  std::vector<engine::Key> keys;
+
+  void onUpdate() override;
+};
+
+}  // namespace app

@@ -1,0 +1,149 @@
+#include "engine/scene/HeadlessRun.h"
+
+#include <cmath>
+#include <mutex>
+#include <ostream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/scene/InputScript.h"
+#include "engine/scene/LoadError.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/TraceHooks.h"
+#include "engine/scene/ValuePath.h"
+
+namespace engine {
+namespace {
+
+using Ordered = nlohmann::ordered_json;
+
+// Collects one frame's log lines and started sounds.
+class FrameRecorder final : public LogSink, public TraceListener {
+ public:
+  void write(LogLevel level, std::string_view line) override {
+    std::lock_guard lock(mutex_);
+    Ordered entry;
+    entry["level"] = level == LogLevel::Error ? "error" : "info";
+    entry["text"] = std::string(line);
+    log_.push_back(std::move(entry));
+  }
+  void soundStarted(std::string_view source, std::string_view clip, float volume) override {
+    sounds_.push_back(Ordered{{"source", std::string(source)},
+                              {"clip", std::string(clip)},
+                              {"volume", detail::writeFloat(volume)}});
+  }
+  // Hands over what was collected since the last call.
+  Ordered takeLog() {
+    std::lock_guard lock(mutex_);
+    Ordered out = std::move(log_);
+    log_ = Ordered::array();
+    return out;
+  }
+  Ordered takeSounds() {
+    Ordered out = std::move(sounds_);
+    sounds_ = Ordered::array();
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  Ordered log_ = Ordered::array();
+  Ordered sounds_ = Ordered::array();
+};
+
+class ListenerScope {
+ public:
+  explicit ListenerScope(TraceListener& l) { setTraceListener(&l); }
+  ~ListenerScope() { setTraceListener(nullptr); }
+  ListenerScope(const ListenerScope&) = delete;
+  ListenerScope& operator=(const ListenerScope&) = delete;
+};
+
+}  // namespace
+
+std::filesystem::path defaultAssetRoot(const std::filesystem::path& scene) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::absolute(scene, ec).parent_path();
+  for (; !dir.empty(); dir = dir.parent_path()) {
+    if (dir.filename() == "assets") return dir;
+    if (dir == dir.parent_path()) break;
+  }
+  return std::filesystem::current_path(ec) / "assets";
+}
+
+int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& errors) {
+  if (!typeRegistry().problems().empty()) {
+    for (const std::string& p : typeRegistry().problems())
+      errors << "registration: " << p << "\n";
+    return 1;
+  }
+  if (!(options.step > 0) || !std::isfinite(options.step)) {
+    errors << "the step must be a positive number of seconds\n";
+    return 1;
+  }
+  if (options.frames && options.seconds) {
+    errors << "give --frames or --seconds, not both\n";
+    return 1;
+  }
+  const int64_t frames = options.frames.value_or(-1);
+  const double seconds = options.seconds.value_or(options.frames ? 0.0 : 1.0);
+
+  auto assets =
+      std::make_shared<AssetDatabase>(options.assetRoot.value_or(defaultAssetRoot(options.scene)));
+  auto recorder = std::make_shared<FrameRecorder>();
+  const ScopedSink sink(recorder);
+  const ListenerScope listener(*recorder);
+  random().seed(options.seed);
+
+  Engine engine({.fixedStep = options.step});
+  std::vector<ValuePath> watches;
+  std::unique_ptr<InputScript> script;
+  try {
+    loadSceneFile(engine, options.scene, assets);
+    for (const std::string& w : options.watches) {
+      try {
+        watches.push_back(ValuePath::parse(w, *engine.scene()));
+      } catch (const Error& e) {
+        errors << "bad watch path '" << w << "': " << e.what() << "\n";
+        return 1;
+      }
+    }
+    if (options.input) script = InputScript::readFile(*options.input, *engine.scene(), assets);
+  } catch (const Error& e) {
+    errors << e.what() << "\n";
+    return 1;
+  }
+  if (script) engine.addInputSource(*script);
+
+  const WriteContext written{assets.get()};
+  std::string text;
+  auto line = [&] {
+    // Written piece by piece, keys in a fixed order and the watches in the order given.
+    text.clear();
+    text += "{\"frame\":" + std::to_string(engine.time().frameCount());
+    text += ",\"time\":" + Json(engine.time().time()).dump();
+    text += ",\"values\":{";
+    for (size_t i = 0; i < watches.size(); ++i) {
+      if (i) text += ',';
+      text += Json(watches[i].text()).dump() + ":" + watches[i].read(written).dump();
+    }
+    text += "},\"log\":" + recorder->takeLog().dump();
+    text += ",\"sounds\":" + recorder->takeSounds().dump() + "}\n";
+    trace << text;
+  };
+
+  line();  // frame 0: the scene as loaded, with the lines its creation hooks wrote
+  for (;;) {
+    const bool more =
+        frames >= 0 ? engine.time().frameCount() < frames : engine.time().unscaledTime() < seconds;
+    if (!more || !engine.scene()) break;
+    engine.step();
+    line();
+  }
+  if (script) engine.removeInputSource(*script);
+  trace.flush();
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,230 @@
+// The headless runner and the `umbral` executable: the example scenes, repeatable traces,
+// exit statuses, and every registered component type present in both programs.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/scene/HeadlessRun.h"
+#include "engine/scene/Reflection.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+const fs::path kSource = UMBRAL_SOURCE_DIR;
+const fs::path kScenes = kSource / "assets" / "scenes";
+
+struct Outcome {
+  int status;
+  std::string trace;
+  std::string errors;
+};
+
+Outcome runInProcess(const engine::RunOptions& options) {
+  std::ostringstream trace;
+  std::ostringstream errors;
+  const int status = engine::runHeadless(options, trace, errors);
+  return {status, trace.str(), errors.str()};
+}
+
+std::vector<Json> lines(const std::string& trace) {
+  std::vector<Json> out;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    out.push_back(Json::parse(line));
+  return out;
+}
+
+// Runs the real executable; standard output and error are captured in files.
+Outcome runUmbral(const std::string& arguments) {
+  const fs::path dir = test::tempDir("umbral-runner-test");
+  const fs::path out = dir / "umbral-runner-test.out";
+  const fs::path err = dir / "umbral-runner-test.err";
+  const std::string command = std::string(UMBRAL_EXE) + " " + arguments + " >" + out.string() +
+                              " 2>" + err.string() + " </dev/null";
+  const int raw = std::system(command.c_str());
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+engine::RunOptions falling() {
+  engine::RunOptions o;
+  o.scene = kScenes / "falling.json";
+  o.input = kScenes / "falling-input.json";
+  o.seconds = 2.0;
+  o.watches = {"Ball.position", "Ball:Faller.velocity", "Turntable.localEulerAngles",
+               "Systems:ScriptManager.ScriptEnabledGlobal"};
+  return o;
+}
+
+TEST(Runner, TheTraceOfTheFallingSceneRepeatsExactlyAndShowsWhatHappened) {
+  const Outcome first = runInProcess(falling());
+  const Outcome second = runInProcess(falling());
+  ASSERT_EQ(first.status, 0) << first.errors;
+  EXPECT_EQ(first.trace, second.trace) << "a fixed step and a fixed seed repeat the run";
+
+  const std::vector<Json> trace = lines(first.trace);
+  ASSERT_EQ(trace.size(), 121u) << "frame 0 (as loaded), then 120 frames of 1/60 s";
+  EXPECT_EQ(trace[0]["frame"], 0);
+  EXPECT_EQ(trace[0]["values"]["Ball.position"], Json::parse("[0, 5, 0]"));
+  EXPECT_EQ(trace[0]["values"]["Systems:ScriptManager.ScriptEnabledGlobal"], false);
+  EXPECT_EQ(trace[1]["values"]["Systems:ScriptManager.ScriptEnabledGlobal"], true);
+  EXPECT_EQ(trace[120]["frame"], 120);
+  EXPECT_DOUBLE_EQ(trace[120]["time"].get<double>(), 2.0);
+  for (const Json& line : trace) {
+    EXPECT_TRUE(line["sounds"].is_array());
+    EXPECT_GE(line["values"]["Ball.position"][1].get<double>(), 0.5) << "never below the floor";
+  }
+  // Frame by frame, what a player would see: the key press, the bounce, the launch.
+  auto logAt = [&](int frame) { return trace[static_cast<size_t>(frame)]["log"]; };
+  EXPECT_EQ(logAt(15), Json::parse(R"([{"level": "info", "text": "InputProbe: W down"}])"));
+  EXPECT_EQ(logAt(30)[0]["text"], "InputProbe: W up");
+  EXPECT_EQ(logAt(40)[0]["text"], "InputProbe: finger 0 down at (200, 300)");
+  EXPECT_EQ(logAt(50)[0]["text"], "InputProbe: finger 0 up");
+  EXPECT_EQ(logAt(90)[0]["text"], "Faller: 'Ball' launched at 6.00 m/s");
+  // Launched at the input step, then one frame of gravity in the same frame's update.
+  EXPECT_NEAR(trace[90]["values"]["Ball:Faller.velocity"][1].get<double>(), 6 - 9.81 / 60, 1e-5);
+  int bounces = 0;
+  for (const Json& line : trace)
+    for (const Json& entry : line["log"])
+      bounces += entry["text"].get<std::string>().rfind("Faller: 'Ball' bounced", 0) == 0;
+  EXPECT_GE(bounces, 1);
+  // 30 deg/s for 29 frames, then 90 deg/s (set at frame 30) for 91 frames, from 45 deg.
+  EXPECT_NEAR(trace[120]["values"]["Turntable.localEulerAngles"][1].get<double>(),
+              45.0 + 29 * 0.5 + 91 * 1.5, 1e-3);
+}
+
+TEST(Runner, TheRelaySceneCopiesItsTemplateFromAnAnimationEvent) {
+  engine::RunOptions o;
+  o.scene = kScenes / "relay.json";
+  o.input = kScenes / "relay-input.json";
+  o.frames = 60;
+  o.watches = {"Water:Spawner.spawned", "Wheel:Spinner.degreesPerSecond",
+               "Templates/Foam.activeInHierarchy"};
+  const Outcome run = runInProcess(o);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<Json> trace = lines(run.trace);
+  ASSERT_EQ(trace.size(), 61u);
+  EXPECT_EQ(trace[14]["values"]["Water:Spawner.spawned"], 0);
+  EXPECT_EQ(trace[15]["values"]["Water:Spawner.spawned"], 1);
+  EXPECT_EQ(trace[15]["log"][0]["text"], "Spawner: made copy 1 of 'Foam' at y 1.50");
+  EXPECT_EQ(trace[30]["values"]["Wheel:Spinner.degreesPerSecond"], 360.0);
+  EXPECT_EQ(trace[45]["log"][0]["text"], "Spawner: made copy 2 of 'Foam' at y 3.00");
+  EXPECT_EQ(trace[60]["values"]["Templates/Foam.activeInHierarchy"], false);
+}
+
+TEST(Runner, TheExecutableWritesTheSameTraceAndExitsNonZeroOnBadData) {
+  const fs::path dir = test::tempDir("umbral-runner-test");
+  std::ofstream(dir / "bad-scene.json") << R"({"objects": [{"name": "A", "layer": "Lava"}]})";
+  std::ofstream(dir / "bad-script.json") << R"({"events": [{"frame": 1, "keyDown": "Wq"}]})";
+  const std::string scene = (kScenes / "falling.json").string();
+  const std::string input = (kScenes / "falling-input.json").string();
+
+  const fs::path traceFile = dir / "trace.jsonl";
+  const Outcome good = runUmbral("run " + scene + " --input " + input +
+                                 " --seconds 2 --watch Ball.position --watch "
+                                 "Ball:Faller.velocity --watch Turntable.localEulerAngles "
+                                 "--watch Systems:ScriptManager.ScriptEnabledGlobal --trace " +
+                                 traceFile.string());
+  ASSERT_EQ(good.status, 0) << good.errors;
+  std::ifstream written(traceFile);
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_EQ(text.str(), runInProcess(falling()).trace) << "the program and the library agree";
+
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"run " + (dir / "bad-scene.json").string(), 1,
+       "bad-scene.json: /objects/0/layer: A: 'Lava' is not a layer name"},
+      {"run " + scene + " --input " + (dir / "bad-script.json").string(), 1,
+       "bad-script.json: /events/0/keyDown: 'Wq' is not a key name"},
+      {"run " + scene + " --watch Ball.speed", 1, "bad watch path 'Ball.speed'"},
+      {"run " + (dir / "missing.json").string(), 1, "cannot be opened"},
+      {"run " + scene + " --frames 2 --seconds 1", 2, "not both"},
+      {"run", 2, "no scene file given"},
+      {"run " + scene + " --dt 0", 2, "bad argument '--dt'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome bad = runUmbral(c.arguments);
+    EXPECT_EQ(bad.status, c.status);
+    EXPECT_NE(bad.errors.find(c.error), std::string::npos) << bad.errors;
+    if (c.status == 1) {
+      EXPECT_EQ(bad.trace, "") << "nothing runs after a refusal";
+    }
+  }
+}
+
+// The name of every registerComponent<...>("Name", ...) in `text`.
+void registrationsIn(const std::string& text, std::set<std::string>& names) {
+  const std::string call = "registerComponent<";
+  for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+    size_t i = at + call.size();
+    for (int depth = 1; i < text.size() && depth > 0; ++i)
+      depth += text[i] == '<' ? 1 : (text[i] == '>' ? -1 : 0);
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+      ++i;
+    if (i + 1 >= text.size() || text[i] != '(') continue;
+    i = text.find_first_not_of(" \t\r\n", i + 1);
+    if (i == std::string::npos || text[i] != '"') continue;
+    const size_t end = text.find('"', i + 1);
+    if (end != std::string::npos) names.insert(text.substr(i + 1, end - i - 1));
+  }
+}
+
+// Every registerComponent in the sources of the programs.
+std::set<std::string> registeredInSources() {
+  std::set<std::string> names;
+  for (const char* folder :
+       {"engine", "shell", "player", "camera", "feedback", "controls", "ads", "util", "app"}) {
+    if (!fs::exists(kSource / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      registrationsIn(text.str(), names);
+    }
+  }
+  return names;
+}
+
+TEST(Registrations, EveryTypeRegisteredInTheSourcesIsInTheTestsAndInUmbral) {
+  const std::set<std::string> expected = registeredInSources();
+  ASSERT_TRUE(expected.count("ScriptManager") && expected.count("AnimationEvent") &&
+              expected.count("Camera"))
+      << "the source scan finds the registrations";
+  EXPECT_TRUE(engine::typeRegistry().problems().empty())
+      << engine::typeRegistry().problems().front();
+
+  const Outcome listed = runUmbral("types");
+  ASSERT_EQ(listed.status, 0) << listed.errors;
+  std::set<std::string> inUmbral;
+  std::istringstream in(listed.trace);
+  for (std::string line; std::getline(in, line);)
+    inUmbral.insert(line);
+  for (const std::string& name : expected) {
+    EXPECT_NE(engine::typeRegistry().find(name), nullptr) << name << " is missing from the tests";
+    EXPECT_TRUE(inUmbral.count(name)) << name << " is missing from umbral";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "engine/audio/AudioListener.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+std::vector<AudioListener*>& registry() {
+  static std::vector<AudioListener*> listeners;
+  return listeners;
+}
+}  // namespace
+
+AudioListener::AudioListener() {
+  registry().push_back(this);
+}
+
+AudioListener::~AudioListener() {
+  std::erase(registry(), this);
+}
+
+AudioListener* AudioListener::active() {
+  const std::vector<AudioListener*>& all = registry();
+  for (size_t i = all.size(); i-- > 0;)
+    if (all[i]->created_ && all[i]->isActiveAndEnabled()) return all[i];
+  return nullptr;
+}
+
+}  // namespace engine

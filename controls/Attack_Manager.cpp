@@ -1,0 +1,24 @@
+#include "controls/Attack_Manager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Reflection.h"
+
+namespace {
+
+constexpr int kPunchLayer = 1;
+
+[[maybe_unused]] const auto kRegistration = engine::registerComponent<Attack_Manager>(
+    "Attack_Manager", [](auto& t) { t.field("animator", &Attack_Manager::animator); });
+
+}  // namespace
+
+void Attack_Manager::onUpdate() {
+  if (engine::input().getMouseButtonDown(0)) StartAttack();
+}
+
+void Attack_Manager::StartAttack() {
+  // Without an animator (unset or destroyed) the press does nothing.
+  if (engine::Animator* a = animator.get())
+    // From the state's start; a punch already playing goes on as it is.
+    a->play("PUNCH", kPunchLayer);
+}

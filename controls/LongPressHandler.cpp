@@ -1,0 +1,34 @@
+#include "controls/LongPressHandler.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Reflection.h"
+
+const engine::ComponentType* const LongPressHandler::kRegistration =
+    engine::registerComponent<LongPressHandler>("LongPressHandler", [](auto& t) {
+      t.field("holdTime", &LongPressHandler::holdTime).range(0, 1.0e6).unit("s");
+      t.field("isPointerDown", &LongPressHandler::isPointerDown).runtimeOnly();
+      t.field("pointerDownTimer", &LongPressHandler::pointerDownTimer).runtimeOnly();
+      t.field("IsLongPressActive", &LongPressHandler::isLongPressActive).runtimeOnly();
+    });
+
+void LongPressHandler::onPointerDown(const engine::PointerEvent&) {
+  isPointerDown = true;
+}
+
+void LongPressHandler::onPointerUp(const engine::PointerEvent&) {
+  Clear();
+}
+
+void LongPressHandler::onUpdate() {
+  // Only a held button can become a long press: checked outside the press, a hold time of 0
+  // would make the button count as held without ever being touched.
+  if (!isPointerDown) return;
+  pointerDownTimer += engine::time().deltaTime();
+  if (pointerDownTimer >= holdTime) isLongPressActive = true;
+}
+
+void LongPressHandler::Clear() {
+  isPointerDown = false;
+  pointerDownTimer = 0.0f;
+  isLongPressActive = false;
+}

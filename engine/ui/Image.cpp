@@ -1,0 +1,14 @@
+#include "engine/ui/Image.h"
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+namespace {
+[[maybe_unused]] const auto kRegistration = registerComponent<Image>("Image", [](auto& t) {
+  t.field("color", &Image::color);
+  t.field("sprite", &Image::sprite);
+});
+}  // namespace
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#include "engine/ui/Label.h"
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+namespace {
+[[maybe_unused]] const auto kRegistration = registerComponent<Label>("Label", [](auto& t) {
+  t.field("text", &Label::text);
+  t.field("fontSize", &Label::fontSize).range(0, 1.0e4).unit("canvas units");
+  t.field("color", &Label::color);
+});
+}  // namespace
+
+}  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -58,18 +59,17 @@ struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
-    // The normal from the capsule's geometry: from the contact towards the capsule's core
-    // segment. It does not depend on how each shape type reports its own normals.
+    // The surface normal, turned to face the capsule: shapes differ in which way they report
+    // it. Without one, the direction from the contact towards the capsule's core segment.
     const Vec3 center = from + (to - from) * r.m_hitFraction;
     const Vec3 point = bt::vec(r.m_hitPointLocal);
     const Vec3 core =
         closestOnSegment(center - kUp * halfSegment, center + kUp * halfSegment, point);
-    Vec3 n = normalizeSafe(core - point);
-    if (n == Vec3{0, 0, 0}) {
-      n = bt::vec(inWorld ? r.m_hitNormalLocal
-                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                r.m_hitNormalLocal);
-    }
+    Vec3 n = normalizeSafe(bt::vec(
+        inWorld ? r.m_hitNormalLocal
+                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal));
+    if (n == Vec3{0, 0, 0}) n = normalizeSafe(core - point);
+    if (glm::dot(n, core - point) < 0) n = -n;
     if (glm::dot(n, to - from) >= -kTiny * glm::length(to - from)) return m_closestHitFraction;
     const btScalar kept = ClosestConvexResultCallback::addSingleResult(r, true);
     normal = n;
@@ -117,6 +117,19 @@ struct FaceRay : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
+const ComponentType* const CharacterControl::kRegistration =
+    registerComponent<CharacterControl>("CharacterControl", [](auto& t) {
+      registerColliderFields(t);
+      t.field("height", &CharacterControl::height_).range(0.001, 1e4).unit("m");
+      t.field("radius", &CharacterControl::radius_).range(0.001, 1e4).unit("m");
+      t.field("slopeLimit", &CharacterControl::slopeLimit).range(0, 90).unit("deg");
+      t.field("stepOffset", &CharacterControl::stepOffset).range(0, 1e4).unit("m");
+      t.field("skinWidth", &CharacterControl::skinWidth).range(0, 1).unit("m");
+      t.field("minMoveDistance", &CharacterControl::minMoveDistance).range(0, 1e4).unit("m");
+      t.field("velocity", &CharacterControl::velocity_).runtimeOnly();
+      t.field("collisionFlags", &CharacterControl::flags_).runtimeOnly();
+    });
+
 struct CharacterControl::Sweep {
   bool hit = false;
   float fraction = 1;
@@ -132,22 +145,16 @@ struct CharacterControl::Pass {
 
 CharacterControl::~CharacterControl() = default;
 
-void CharacterControl::onCreate() {
-  setHeight(height_);  // raise a height below twice the radius
-  Collider::onCreate();
-}
-
 void CharacterControl::setHeight(float height) {
   if (!(height > 0) || !std::isfinite(height))
     throw ArgumentError("The capsule height must be finite and > 0, not " + std::to_string(height));
-  height_ = std::max(height, 2 * radius_);
+  height_ = height;
 }
 
 void CharacterControl::setRadius(float radius) {
   if (!(radius > 0) || !std::isfinite(radius))
     throw ArgumentError("The capsule radius must be finite and > 0, not " + std::to_string(radius));
   radius_ = radius;
-  height_ = std::max(height_, 2 * radius_);
 }
 
 void CharacterControl::setCenter(Vec3 c) {
@@ -158,11 +165,11 @@ void CharacterControl::setCenter(Vec3 c) {
 BulletPtr<btCollisionShape> CharacterControl::makeShape(Vec3, Vec3& offset,
                                                         const char*& problem) const {
   offset = {0, 0, 0};
-  if (!(radius_ > 0 && height_ >= 2 * radius_)) {
-    problem = "a capsule needs a positive radius and a height of at least twice it";
+  if (!(radius_ > 0 && height_ > 0)) {
+    problem = "a capsule needs a positive radius and height";
     return nullptr;
   }
-  return BulletPtr<btCollisionShape>(new btCapsuleShape(radius_, height_ - 2 * radius_));
+  return BulletPtr<btCollisionShape>(new btCapsuleShape(radius_, segment()));
 }
 
 Vec3 CharacterControl::capsuleCenter() const {
@@ -191,8 +198,7 @@ void CharacterControl::recoverFromPenetration(Vec3& pos) {
 
 CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
   ++sweeps_;
-  const float segment = height_ - 2 * radius_;
-  MoverSweep callback(static_.get(), from, to, segment * 0.5f);
+  MoverSweep callback(static_.get(), from, to, segment() * 0.5f);
   // The live shape: Move brought it up to date with the height and radius first.
   PhysicsWorld::current()->bullet().convexSweepTest(
       static_cast<btConvexShape*>(shape_.get()),
@@ -208,11 +214,13 @@ CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
   return s;
 }
 
-void CharacterControl::classify(Vec3 capsulePos, Vec3 point, int& flags) const {
-  const float half = (height_ - 2 * radius_) * 0.5f;
-  if (point.y < capsulePos.y - half + kTiny)
+void CharacterControl::classify(Vec3 normal, int& flags) const {
+  // Where on the capsule the contact lies, read from its normal: the lower hemisphere faces
+  // down onto what it touches, the upper one up, the cylinder sideways.
+  constexpr float kFlat = 1.0e-3f;
+  if (normal.y > kFlat)
     flags |= kCollidedBelow;
-  else if (point.y > capsulePos.y + half - kTiny)
+  else if (normal.y < -kFlat)
     flags |= kCollidedAbove;
   else
     flags |= kCollidedSides;
@@ -243,7 +251,7 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
       if (!known && touchCount_ < kMaxTouches)
         touches_[static_cast<size_t>(touchCount_++)] = {s.collider, s.normal, s.point};
     }
-    classify(pos, s.point, flags_);
+    classify(s.normal, flags_);
 
     Vec3 n = s.normal;
     const bool walkable = n.y >= cosLimit - 1e-6f;

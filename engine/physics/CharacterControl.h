@@ -7,6 +7,7 @@
 // by bodies, and it raises trigger hooks. While disabled it takes part in nothing and Move does
 // nothing.
 
+#include <algorithm>
 #include <array>
 
 #include "engine/physics/Collider.h"
@@ -14,6 +15,8 @@
 class btCapsuleShape;
 
 namespace engine {
+
+struct ComponentType;
 
 enum CollisionFlags : int {
   kCollidedNone = 0,
@@ -43,10 +46,10 @@ class CharacterControl : public Collider {
   float minMoveDistance = 0.001f;  // m: shorter moves are ignored
 
   // --- Shape; changes take effect at once ---
-  float height() const { return height_; }  // m, hemispheres included
+  float height() const { return height_; }  // m, hemispheres included, as set
   float radius() const { return radius_; }  // m
-  // A height below twice the radius is raised to it. Non-positive or non-finite values are
-  // refused with ArgumentError and the shape kept.
+  // A height below twice the radius is kept as set, and the capsule is then a sphere of the
+  // radius. Non-positive or non-finite values are refused with ArgumentError and the shape kept.
   void setHeight(float height);
   void setRadius(float radius);
   void setCenter(Vec3 center);  // local offset; ArgumentError when not finite
@@ -63,7 +66,6 @@ class CharacterControl : public Collider {
   int lastMoveSweeps() const { return sweeps_; }
 
   ~CharacterControl() override;
-  void onCreate() override;
 
  protected:
   BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
@@ -77,11 +79,14 @@ class CharacterControl : public Collider {
   enum class PassKind : uint8_t { Up, Side, Down };
 
   Vec3 capsuleCenter() const;
+  float segment() const {
+    return std::max(0.0f, height_ - 2 * radius_);
+  }  // between the hemispheres
   void placeCapsule(Vec3 worldCenter);
   void recoverFromPenetration(Vec3& pos);
   Sweep sweep(Vec3 from, Vec3 to);
   Vec3 moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& pass);
-  void classify(Vec3 capsulePos, Vec3 point, int& flags) const;
+  void classify(Vec3 normal, int& flags) const;
   Vec3 faceUnder(Vec3 point, Vec3 contactNormal);
   void reportHits(Vec3 direction, float length);
 
@@ -100,6 +105,9 @@ class CharacterControl : public Collider {
   static constexpr int kMaxTouches = 16;
   std::array<Touch, kMaxTouches> touches_{};
   int touchCount_ = 0;
+
+  // In the class so that scene data reaches the shape and traces the state.
+  static const ComponentType* const kRegistration;
 };
 
 }  // namespace engine

@@ -8,10 +8,42 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
+// --- Scene data: each shape's registration ---
 namespace {
+
+[[maybe_unused]] const auto kBox = registerComponent<BoxCollider>("BoxCollider", [](auto& t) {
+  registerColliderFields(t);
+  t.field("size", &BoxCollider::size).unit("m");
+});
+[[maybe_unused]] const auto kSphere =
+    registerComponent<SphereCollider>("SphereCollider", [](auto& t) {
+      registerColliderFields(t);
+      t.field("radius", &SphereCollider::radius).range(0, 1e5).unit("m");
+    });
+[[maybe_unused]] const auto kCapsule =
+    registerComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) {
+      registerColliderFields(t);
+      t.field("radius", &CapsuleCollider::radius).range(0, 1e5).unit("m");
+      t.field("height", &CapsuleCollider::height).range(0, 1e5).unit("m");
+    });
+[[maybe_unused]] const auto kMesh = registerComponent<MeshCollider>("MeshCollider", [](auto& t) {
+  registerColliderFields(t);
+  t.field("vertices", &MeshCollider::vertices).unit("m");
+  t.field("indices", &MeshCollider::indices);
+});
+[[maybe_unused]] const auto kHeightfield =
+    registerComponent<HeightfieldCollider>("HeightfieldCollider", [](auto& t) {
+      registerColliderFields(t);
+      t.field("columns", &HeightfieldCollider::columns).range(2, 4096);
+      t.field("rows", &HeightfieldCollider::rows).range(2, 4096);
+      t.field("size", &HeightfieldCollider::size).unit("m");
+      t.field("heights", &HeightfieldCollider::heights);
+    });
+
 float largest(Vec3 v) {
   return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
 }

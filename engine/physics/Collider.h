@@ -76,6 +76,13 @@ class Collider : public Component {
   bool invalidReported_ = false;
 };
 
+// The scene fields every collider shares; each collider type's registration starts with them.
+template <class Builder>
+void registerColliderFields(Builder& t) {
+  t.field("isTrigger", &Collider::isTrigger);
+  t.field("center", &Collider::center).unit("m");
+}
+
 class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};  // edge lengths (m) before the object's scale

@@ -242,8 +242,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
   if (isMover && c.shape_ && key != c.builtKey_) {
     // Stance changes resize the capsule every frame: resize it in place, without allocating.
     auto& mover = static_cast<CharacterControl&>(c);
-    *static_cast<btCapsuleShape*>(c.shape_.get()) =
-        btCapsuleShape(mover.radius(), mover.height() - 2 * mover.radius());
+    *static_cast<btCapsuleShape*>(c.shape_.get()) = btCapsuleShape(mover.radius(), mover.segment());
     c.builtKey_ = key;
     if (c.inWorld_) world_->updateSingleAabb(c.static_.get());
   }

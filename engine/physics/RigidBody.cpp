@@ -5,8 +5,20 @@
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
+
+namespace {
+[[maybe_unused]] const auto kRegistration = registerComponent<RigidBody>("RigidBody", [](auto& t) {
+  t.field("mass", &RigidBody::mass).range(0.0001, 1e6).unit("kg");
+  t.field("isKinematic", &RigidBody::isKinematic);
+  t.field("useGravity", &RigidBody::useGravity);
+  t.field("freezeRotation", &RigidBody::freezeRotation);
+  t.field("drag", &RigidBody::drag).range(0, 1).unit("1/s");
+  t.field("angularDrag", &RigidBody::angularDrag).range(0, 1).unit("1/s");
+});
+}  // namespace
 
 RigidBody::~RigidBody() = default;
 

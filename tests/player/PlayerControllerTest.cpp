@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "controls/First_Person_Controller_Manager.h"
+#include "player/PlayerController.h"
+#include "shell/ScriptManager.h"
+#include "support/PhysicsFixture.h"
+
+// Reaches the controller's private state, as a debugger would.
+struct PlayerControllerTestAccess {
+  static engine::Vec3& moveDirection(PlayerController& p) { return p.moveDirection; }
+  static float gravity(const PlayerController& p) { return p.gravity; }
+  static bool antiSpam(const PlayerController& p) { return p.antiSpam; }
+  static float slideAngleLimit(const PlayerController& p) { return p.slideAngleLimit; }
+  static bool grounded(const PlayerController& p) { return p.isGrounded; }
+};
+
+namespace {
+
+using Access = PlayerControllerTestAccess;
+using engine::Key;
+using engine::Vec3;
+using Stance = PlayerController::CharacterState;
+constexpr float kDt = 1.0f / 64;
+
+class Player : public test::PhysicsFixture {
+ protected:
+  PlayerController* player = nullptr;
+  engine::Transform* cameraHolder = nullptr;
+
+  // The rig: the player object sits at the capsule's centre, 1 m above its feet.
+  void SetUp() override {
+    test::PhysicsFixture::SetUp();
+    buildLevel();
+  }
+  // A fresh level for the next case of a table.
+  void reset() {
+    engine.unloadScene();
+    emptyScene();
+    buildLevel();
+  }
+  void buildLevel() {
+    floor();
+    auto& systems = scene().createObject("Systems");
+    systems.addComponent<Umbral::Systems::ScriptManager>();
+    auto& selector = systems.addComponent<First_Person_Controller_Manager>();
+    selector.currentDeviceType = First_Person_Controller_Manager::DeviceType::PC;
+    selector.onCreate();  // publishes PC (the scene was built before this test's objects)
+  }
+
+  PlayerController& spawn(Vec3 feet, float yaw = 0) {
+    auto& o = scene().createObject("Player");
+    o.transform().setPosition(feet + Vec3{0, 1, 0});
+    o.transform().setEulerAngles({0, yaw, 0});
+    // A radius of 0.3 fits the prone height of 0.6.
+    o.addComponent<engine::CharacterControl>().setRadius(0.3f);
+    auto& holder = scene().createObject("CameraHolder", &o);
+    holder.transform().setLocalPosition({0, 0.9f, 0});
+    cameraHolder = &holder.transform();
+    player = &o.addComponent<PlayerController>();
+    player->mouseLook = holder.transform();
+    player->surfaceCheckMask = engine::kAllLayers & ~engine::layerBit(9);
+    player->slidingMask = engine::kAllLayers & ~engine::layerBit(9);
+    o.setLayer(9);  // the player's own layer: its probes do not see its capsule
+    return *player;
+  }
+  Vec3 feet() { return player->transform().position() - Vec3{0, 1, 0}; }
+  void settle() { frames(16); }
+  void hold(Key k) { engine.input().keyDown(k); }
+  void release(Key k) { engine.input().keyUp(k); }
+  void tap(Key k) {
+    hold(k);
+    frames(1);
+    release(k);
+  }
+};
+
+TEST_F(Player, StandsStillOnFlatGroundWithTheAntiBumpMove) {
+  spawn({0, 0.02f, 0});
+  frames(1);
+  EXPECT_EQ(player->movementSpeed, 0) << "the first frame takes the airborne branch";
+  settle();
+  const float speed = player->movementSpeed;
+  EXPECT_EQ(speed, 3.0f) << "walking speed while standing";
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    EXPECT_TRUE(Access::grounded(*player));
+    // The move: (0, (-0.75 x speed + gravity x dt) x dt, 0).
+    EXPECT_FLOAT_EQ(Access::moveDirection(*player).y,
+                    -0.75f * speed + Access::gravity(*player) * kDt);
+  }
+  EXPECT_NEAR(feet().y, 0, 0.03f);
+  EXPECT_EQ(Access::gravity(*player), 2 * player->controllerSettings->baseGravity);
+}
+
+TEST_F(Player, WalksWithTheKeyboardAxesAndDiagonalsAreFaster) {
+  struct Case {
+    Key a, b;
+    float expected;  // m covered in 1 s after the axis has ramped up
+  };
+  float straight = 0;
+  for (Case c : {Case{Key::W, Key::None, 3.0f}, Case{Key::W, Key::D, 3.0f * std::sqrt(2.0f)}}) {
+    reset();
+    spawn({0, 0.02f, 0});
+    settle();
+    hold(c.a);
+    if (c.b != Key::None) hold(c.b);
+    frames(32);  // the axes reach 1 after a third of a second
+    const Vec3 start = feet();
+    frames(64);
+    const float covered = glm::length(Vec3{feet().x - start.x, 0, feet().z - start.z});
+    EXPECT_NEAR(covered, c.expected, 0.1f);
+    if (c.b == Key::None) {
+      straight = covered;
+      EXPECT_GT(feet().z, start.z) << "forward is the player's facing, +z";
+    } else {
+      EXPECT_NEAR(covered / straight, std::sqrt(2.0f), 0.05f) << "the input is not normalised";
+    }
+    release(c.a);
+    if (c.b != Key::None) release(c.b);
+  }
+}
+
+TEST_F(Player, ForwardFollowsThePlayersYaw) {
+  spawn({0, 0.02f, 0}, 90);
+  settle();
+  hold(Key::W);
+  frames(64);
+  EXPECT_GT(feet().x, 1.5f) << "turned right, forward is +x";
+  EXPECT_NEAR(feet().z, 0, 0.05f);
+}
+
+TEST_F(Player, WithoutControlTheCapsuleStillFallsAndLands) {
+  spawn({0, 3, 0});
+  player->isControllable = false;
+  hold(Key::W);
+  frames(64);
+  EXPECT_NEAR(feet().y, 0, 0.03f) << "fell and landed";
+  EXPECT_NEAR(feet().z, 0, 1e-3f) << "no input taken";
+  EXPECT_EQ(player->GetMovementValue(), engine::Vec2(0, 0));
+}
+
+TEST_F(Player, RunsOnlyForwardRisingGraduallyAndDroppingAtOnce) {
+  spawn({0, 0.02f, 0});
+  settle();
+  hold(Key::LeftShift);
+  hold(Key::D);  // sideways never runs
+  frames(32);
+  EXPECT_FALSE(player->isRunning);
+  release(Key::D);
+  hold(Key::W);
+  frames(12);  // the axis passes 0.5 after 11 frames of 1/64 s at 3 per second
+  ASSERT_TRUE(player->isRunning);
+  const float before = player->movementSpeed;
+  frames(8);
+  EXPECT_NEAR(player->movementSpeed - before, 8.0f * 8 * kDt, 1e-4f) << "rises at 8 m/s²";
+  frames(64);
+  EXPECT_FLOAT_EQ(player->movementSpeed, 7) << "up to runSpeed and no further";
+  release(Key::LeftShift);
+  frames(1);
+  EXPECT_FALSE(player->isRunning);
+  EXPECT_FLOAT_EQ(player->movementSpeed, 3) << "back to walking in one frame";
+}
+
+TEST_F(Player, HoldingZoomSlowsToCrouchSpeedAndForbidsRunning) {
+  spawn({0, 0.02f, 0});
+  settle();
+  engine.input().mouseButtonDown(1);
+  hold(Key::W);
+  hold(Key::LeftShift);
+  frames(32);
+  EXPECT_FALSE(player->isRunning);
+  EXPECT_FLOAT_EQ(player->movementSpeed, 2);
+  engine.input().mouseButtonUp(1);
+  frames(1);
+  EXPECT_TRUE(player->isRunning);
+}
+
+TEST_F(Player, CrouchAndProneNeedHeadroomAboveOnePointSix) {
+  // The headroom is how far a sphere of the capsule's radius rises from the capsule's bottom
+  // before it touches: the ceiling's underside is bottom + radius + headroom.
+  struct Case {
+    float ceiling;  // headroom in m; 0 for no ceiling
+    bool standsBackUp;
+  };
+  for (Case c : {Case{0, true}, Case{1.7f, true}, Case{1.55f, false}}) {
+    reset();
+    spawn({0, 0.02f, 0});
+    settle();
+    tap(Key::P);
+    frames(40);  // past the lockout
+    ASSERT_EQ(player->characterState, Stance::Prone) << "prone needs no headroom";
+    if (c.ceiling > 0) box("Ceiling", {0, 0.02f + 0.3f + c.ceiling + 0.5f, 0}, {6, 1, 6});
+    tap(Key::LeftControl);
+    frames(40);
+    EXPECT_EQ(player->characterState, c.standsBackUp ? Stance::Crouch : Stance::Prone)
+        << "ceiling " << c.ceiling;
+    tap(Key::LeftControl);
+    frames(40);
+    EXPECT_EQ(player->characterState, c.standsBackUp ? Stance::Stand : Stance::Prone)
+        << "ceiling " << c.ceiling;
+  }
+}
+
+TEST_F(Player, TheLockoutSwallowsRequestsForHalfASecond) {
+  spawn({0, 0.02f, 0});
+  settle();
+  tap(Key::LeftControl);
+  EXPECT_EQ(player->characterState, Stance::Crouch);
+  EXPECT_TRUE(Access::antiSpam(*player));
+  frames(10);
+  tap(Key::LeftControl);  // lost: during the lockout
+  EXPECT_EQ(player->characterState, Stance::Crouch);
+  frames(24);  // 0.5 s after the first request has passed
+  EXPECT_FALSE(Access::antiSpam(*player));
+  tap(Key::LeftControl);
+  EXPECT_EQ(player->characterState, Stance::Stand);
+}
+
+TEST_F(Player, AProneRequestIsFollowedByACrouchRequestWhenProneIsOff) {
+  spawn({0, 0.02f, 0});
+  player->controllerFeatures->enableProne = false;
+  settle();
+  tap(Key::P);
+  EXPECT_EQ(player->characterState, Stance::Stand) << "prone is switched off";
+  frames(1);
+  EXPECT_EQ(player->characterState, Stance::Crouch) << "the follow-up crouch request";
+}
+
+TEST_F(Player, TheStanceShapesTheCapsuleAtOnceAndTheCameraGradually) {
+  spawn({0, 0.02f, 0});
+  settle();
+  tap(Key::LeftControl);
+  engine::CharacterControl& capsule = player->CharacterControl();
+  EXPECT_FLOAT_EQ(capsule.height(), 1.4f);
+  EXPECT_EQ(capsule.center, Vec3(0, -0.3f, 0));
+  int frames_ = 1;
+  while (cameraHolder->localPosition().y > 0.2f + 1e-5f && frames_ < 100) {
+    frames(1);
+    ++frames_;
+  }
+  // 0.7 m at 3 m/s: about 0.23 s.
+  EXPECT_NEAR(static_cast<float>(frames_) * kDt, 0.7f / 3, 2 * kDt);
+  EXPECT_NEAR(feet().y, 0, 0.05f) << "the crouched capsule still stands on the floor";
+}
+
+TEST_F(Player, SetPlayerStateShapesAtOnceWithoutLockout) {
+  spawn({0, 0.02f, 0});
+  settle();
+  player->SetPlayerState(Stance::Prone);
+  EXPECT_EQ(player->characterState, Stance::Prone);
+  EXPECT_FLOAT_EQ(player->CharacterControl().height(), 0.6f);
+  EXPECT_FLOAT_EQ(cameraHolder->localPosition().y, -0.4f);
+  EXPECT_FALSE(Access::antiSpam(*player));
+}
+
+TEST_F(Player, SlidesOnlyOnSlopesSteeperThanTheLimit) {
+  // slideAngleLimit = 45 - 0.2 = 44.8 degrees. A box face tilted by exactly the limit measures
+  // within 1e-4 degrees of it either way, so the table brackets the limit by 0.01.
+  struct Case {
+    float degrees;
+    bool slides;
+  };
+  for (Case c : {Case{44.79f, false}, Case{44.81f, true}, Case{30, false}, Case{50, true}}) {
+    reset();
+    // A wide slab tilted about x, its surface through (0, 10, 0), well above the floor.
+    const float a = c.degrees * engine::kDegToRad;
+    box("Slope", {0, 10 - 0.5f * std::cos(a), 0.5f * std::sin(a)}, {20, 1, 60}, {-c.degrees, 0, 0});
+    spawn({0, 10.6f, 0});
+    bool slid = false;
+    for (int i = 0; i < 40; ++i) {
+      frames(1);
+      slid = slid || player->sliding;
+    }
+    EXPECT_FLOAT_EQ(Access::slideAngleLimit(*player), 44.8f);
+    EXPECT_EQ(slid, c.slides) << c.degrees << " degrees";
+  }
+}
+
+TEST_F(Player, AirborneWallContactsRicochet) {
+  box("Wall", {0, 5, 3}, {10, 10, 1});  // near face at z = 2.5
+  spawn({0, 5, 2.5f - 0.3f - 0.05f});
+  frames(1);
+  // Airborne, 10 m/s straight into the wall, rising at 1 m/s.
+  Access::moveDirection(*player) = {0, 1, 10};
+  frames(1);
+  const Vec3 after = Access::moveDirection(*player);
+  EXPECT_NEAR(after.z, -2, 1e-3f) << "2 m/s away from the wall";
+  EXPECT_NEAR(after.x, 0, 1e-3f);
+}
+
+TEST_F(Player, ACeilingLeavesTheHorizontalVelocity) {
+  box("Ceiling", {0, 4, 0}, {10, 1, 10});  // underside at 3.5
+  spawn({0, 3.5f - 2 - 0.05f, 0});
+  frames(1);
+  Access::moveDirection(*player) = {3, 8, 1};
+  frames(1);
+  const Vec3 after = Access::moveDirection(*player);
+  EXPECT_NEAR(after.x, 3, 1e-4f);
+  EXPECT_NEAR(after.z, 1, 1e-4f);
+}
+
+TEST_F(Player, PushesLooseBodiesHorizontallyButNeverKinematicOnes) {
+  auto& loose = box("Loose", {0, 0.5f, 1.5f}, {1, 1, 1});
+  auto& body = loose.gameObject().addComponent<engine::RigidBody>();
+  auto& fixed = box("Fixed", {3, 0.5f, 1.5f}, {1, 1, 1});
+  fixed.gameObject().addComponent<engine::RigidBody>().isKinematic = true;
+  spawn({0, 0.02f, 0});
+  settle();
+  hold(Key::W);
+  frames(64);
+  EXPECT_GT(loose.transform().position().z, 1.6f) << "pushed ahead";
+  EXPECT_LE(std::abs(body.velocity().y), 0.5f);
+  release(Key::W);
+  player->transform().setPosition({3, 1.02f, 0});
+  hold(Key::W);
+  frames(32);
+  EXPECT_EQ(fixed.transform().position(), Vec3(3, 0.5f, 1.5f));
+}
+
+TEST_F(Player, TheGroundProbeCountsBeyondTheLastMove) {
+  spawn({0, 0.02f, 0});
+  player->groundCheckRadius = 0.3f;
+  player->groundCheckOffset = 0.1f;
+  settle();
+  EXPECT_TRUE(player->IsGrounded());
+  player->transform().setPosition({0, 1.2f, 0});  // 0.2 above the floor: in the probe's reach
+  EXPECT_TRUE(player->IsGrounded());
+  player->transform().setPosition({0, 2.0f, 0});
+  Access::moveDirection(*player) = {0, 0, 0};
+  frames(1);
+  EXPECT_FALSE(player->IsGrounded());
+}
+
+}  // namespace

@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "controls/First_Person_Controller_Manager.h"
+#include "controls/LongPressHandler.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Widget.h"
 #include "player/PlayerController.h"
 #include "shell/ScriptManager.h"
 #include "support/PhysicsFixture.h"
@@ -33,6 +37,11 @@ class Player : public test::PhysicsFixture {
   void SetUp() override {
     test::PhysicsFixture::SetUp();
     buildLevel();
+  }
+  // The device type is process-wide: leave the default (Mobile) for the tests that follow.
+  void TearDown() override {
+    scene().createObject("Restore").addComponent<First_Person_Controller_Manager>();
+    test::PhysicsFixture::TearDown();
   }
   // A fresh level for the next case of a table.
   void reset() {
@@ -331,6 +340,65 @@ TEST_F(Player, TheGroundProbeCountsBeyondTheLastMove) {
   Access::moveDirection(*player) = {0, 0, 0};
   frames(1);
   EXPECT_FALSE(player->IsGrounded());
+}
+
+}  // namespace
+
+namespace {
+
+// The Mobile configuration: the on-screen joystick walks, a long press on the run button runs.
+class MobilePlayer : public Player {
+ protected:
+  std::unique_ptr<engine::Canvas> canvas;
+  engine::Joystick* stick = nullptr;
+
+  void SetUp() override {
+    Player::SetUp();
+    canvas = std::make_unique<engine::Canvas>(engine);
+    auto& selector =
+        *scene().findByName("Systems")->getComponent<First_Person_Controller_Manager>();
+    selector.currentDeviceType = First_Person_Controller_Manager::DeviceType::Mobile;
+    selector.onCreate();
+    auto& stickObject = scene().createObject("Joystick");
+    place(stickObject, {200, 200}, {240, 240});
+    stick = &stickObject.addComponent<engine::Joystick>();
+    auto& run = scene().createObject("RunButton");
+    place(run, {1160, 120}, {160, 160});
+    run.addComponent<LongPressHandler>().holdTime = 0.25f;
+    spawn({0, 0.02f, 0});
+    player->joystick = stick;
+    player->runButton = &run;
+  }
+  void TearDown() override {
+    Player::TearDown();
+    canvas.reset();
+  }
+  static void place(engine::GameObject& o, engine::Vec2 center, engine::Vec2 size) {
+    auto& w = o.addComponent<engine::Widget>();
+    w.anchor = {0, 0};
+    w.position = center;
+    w.size = size;
+  }
+};
+
+TEST_F(MobilePlayer, TheJoystickWalksAndTheRunButtonRunsAfterItsHoldTime) {
+  settle();
+  engine.input().touchBegan(0, {200, 320});  // the top of the base: full forward
+  frames(2);
+  EXPECT_FLOAT_EQ(stick->vertical(), 1);
+  EXPECT_EQ(player->GetMovementValue(), engine::Vec2(0, 1)) << "no smoothing on the stick";
+  const Vec3 start = feet();
+  frames(64);
+  EXPECT_NEAR(feet().z - start.z, 3, 0.1f) << "walking speed";
+  engine.input().touchBegan(1, {1160, 120});
+  frames(8);
+  EXPECT_FALSE(player->isRunning) << "0.125 s: not yet a long press";
+  frames(10);
+  EXPECT_TRUE(player->isRunning);
+  engine.input().touchEnded(1);
+  frames(2);
+  EXPECT_FALSE(player->isRunning);
+  EXPECT_FLOAT_EQ(player->movementSpeed, 3);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/BuiltinScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Subsystems.h"
 #include "engine/scene/HeadlessRun.h"
 #include "engine/scene/Reflection.h"
 
@@ -74,6 +75,8 @@ int builtin(int argc, char** argv) {
 
   engine::ScopedSink console(std::make_shared<engine::ConsoleSink>());
   engine::Engine engine({.fixedStep = step});
+  // Headless at a fixed step: the loopback mixer, which keeps pace with the game clock.
+  engine::Subsystems systems(engine, {.audio = {.backend = engine::AudioBackend::Loopback}});
   engine.loadScene("Builtin", app::buildBuiltinScene);
   engine.runFor(seconds);
   engine::log().info("Ran {} frames, {:.2f} s of game time.", engine.time().frameCount(),

@@ -7,11 +7,19 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/JsonReading.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Errors.h"
 
 namespace engine {
 
 namespace {
+
+// The clip's name is the document's "name" ("CameraWalk", what clip players play it by), else
+// its asset path.
+[[maybe_unused]] const bool kClipLoader =
+    registerAssetLoader<AnimationClip>("animation clip", [](const AssetFile& file) {
+      return loadAnimationClip(std::string_view(file.bytes), file.path);
+    });
 
 size_t valueSize(ClipChannel channel) {
   return channel == ClipChannel::Position ? 3 : 4;

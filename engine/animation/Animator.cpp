@@ -6,10 +6,17 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
 namespace {
+
+[[maybe_unused]] const auto kRegistration = registerComponent<Animator>("Animator", [](auto& t) {
+  // An asset path: "animation/body/Body.controller.json".
+  t.field("controller", &Animator::controller);
+  t.field("speed", &Animator::speed).range(0, 100);
+});
 
 std::vector<Animator*>& registry() {
   static std::vector<Animator*> animators;

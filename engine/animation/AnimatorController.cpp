@@ -7,9 +7,21 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/JsonReading.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Errors.h"
 
 namespace engine {
+
+namespace {
+// Clip references are asset paths ("animation/body/Walk.clip.json"), loaded through the same
+// database, so a clip shared with a clip player or another controller is loaded once.
+[[maybe_unused]] const bool kControllerLoader = registerAssetLoader<AnimatorController>(
+    "animator controller", [](const AssetFile& file, AssetDatabase& database) {
+      return loadAnimatorController(
+          std::string_view(file.bytes), file.path,
+          [&database](std::string_view clip) { return database.load<AnimationClip>(clip); });
+    });
+}  // namespace
 
 AnimatorController::AnimatorController(std::string name, std::vector<AnimatorParameter> parameters,
                                        std::vector<AnimatorLayer> layers,

@@ -6,10 +6,22 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
 namespace {
+
+// Wrap modes and speeds are per clip and set in code (setWrapMode, setSpeed); until then a
+// clip wraps by its own loop flag.
+[[maybe_unused]] const auto kRegistration =
+    registerComponent<ClipPlayer>("ClipPlayer", [](auto& t) {
+      t.field("clips", &ClipPlayer::clips);  // asset paths, played by the clips' names
+      t.field("clip", &ClipPlayer::clip);
+      t.field("playAutomatically", &ClipPlayer::playAutomatically);
+      t.field("defaultFadeLength", &ClipPlayer::defaultFadeLength).range(0, 1e3).unit("s");
+    });
+
 std::vector<ClipPlayer*>& registry() {
   static std::vector<ClipPlayer*> players;
   return players;

@@ -20,7 +20,7 @@ std::mutex& loadersMutex() {
   return m;
 }
 
-std::shared_ptr<const void> loadJson(const AssetFile& file) {
+std::shared_ptr<const void> loadJson(const AssetFile& file, AssetDatabase&) {
   auto asset = std::make_shared<JsonDocument>();
   try {
     asset->document = nlohmann::json::parse(file.bytes);
@@ -30,7 +30,7 @@ std::shared_ptr<const void> loadJson(const AssetFile& file) {
   return asset;
 }
 
-std::shared_ptr<const void> loadBytes(const AssetFile& file) {
+std::shared_ptr<const void> loadBytes(const AssetFile& file, AssetDatabase&) {
   return std::make_shared<FontData>(FontData{file.bytes});
 }
 
@@ -111,7 +111,7 @@ std::shared_ptr<const void> AssetDatabase::loadErased(std::type_index type,
   const AssetFile file = read(normal);
   std::shared_ptr<const void> asset;
   try {
-    asset = loader->load(file);
+    asset = loader->load(file, *this);
   } catch (const std::exception& e) {
     throw ArgumentError("Asset '" + normal + "' is not a usable " + loader->kind + ": " + e.what());
   }

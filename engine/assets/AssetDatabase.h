@@ -30,11 +30,14 @@ struct AssetFile {
   std::string bytes;
 };
 
+class AssetDatabase;
+
 namespace detail {
 
 struct AssetLoader {
   std::string kind;  // for messages: "sound clip", "JSON document"
-  std::function<std::shared_ptr<const void>(const AssetFile&)> load;
+  // `database` is the one loading the file, for assets that refer to other assets.
+  std::function<std::shared_ptr<const void>(const AssetFile&, AssetDatabase& database)> load;
 };
 
 // Loaders by asset type. A function-local table, so loaders registered from static
@@ -48,14 +51,30 @@ const AssetLoader* findAssetLoader(std::type_index type);
 // Registers the loader of asset type T. The loader builds T from the file or throws
 // ArgumentError saying what is wrong with it (the database adds the path). Call it from a
 // static initialiser beside the type:
-//   const bool kRegistered = (engine::registerAssetLoader<AudioClip>("sound clip", loadWav), true);
+//   const bool kWavLoader = engine::registerAssetLoader<AudioClip>(
+//       "sound clip", [](const AssetFile& file) { return loadWav(file.bytes, file.path); });
 template <class T>
 bool registerAssetLoader(std::string kind,
                          std::function<std::shared_ptr<const T>(const AssetFile&)> loader) {
-  detail::addAssetLoader(typeid(T),
-                         {std::move(kind), [loader = std::move(loader)](const AssetFile& file) {
-                            return std::static_pointer_cast<const void>(loader(file));
-                          }});
+  detail::addAssetLoader(typeid(T), {std::move(kind), [loader = std::move(loader)](
+                                                          const AssetFile& file, AssetDatabase&) {
+                                       return std::static_pointer_cast<const void>(loader(file));
+                                     }});
+  return true;
+}
+
+// The same for an asset that refers to other assets (a state machine naming its clips): the
+// loader also gets the database loading it, and loads what it refers to through it, so that
+// those are shared with every other user and their paths read like any other asset path.
+template <class T>
+bool registerAssetLoader(
+    std::string kind,
+    std::function<std::shared_ptr<const T>(const AssetFile&, AssetDatabase&)> loader) {
+  detail::addAssetLoader(
+      typeid(T), {std::move(kind),
+                  [loader = std::move(loader)](const AssetFile& file, AssetDatabase& database) {
+                    return std::static_pointer_cast<const void>(loader(file, database));
+                  }});
   return true;
 }
 

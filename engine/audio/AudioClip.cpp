@@ -2,10 +2,17 @@
 
 #include <cstring>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Errors.h"
 
 namespace engine {
+
+namespace {
+// A clip is named by its asset path, so the trace's sounds and the refusals name the file.
+[[maybe_unused]] const bool kWavLoader = registerAssetLoader<AudioClip>(
+    "sound clip", [](const AssetFile& file) { return loadWav(file.bytes, file.path); });
+}  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples)
     : name_(std::move(name)),

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/scene/Reflection.h"
+
 namespace engine {
 
 namespace {
+
+[[maybe_unused]] const auto kRegistration =
+    registerComponent<AudioListener>("AudioListener", [](auto&) {});
+
 std::vector<AudioListener*>& registry() {
   static std::vector<AudioListener*> listeners;
   return listeners;

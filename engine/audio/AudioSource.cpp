@@ -7,10 +7,25 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
 namespace {
+
+[[maybe_unused]] const auto kRegistration =
+    registerComponent<AudioSource>("AudioSource", [](auto& t) {
+      t.field("clip", &AudioSource::clip);  // an asset path: "sounds/jump.wav"
+      t.field("volume", &AudioSource::volume).range(0, 1);
+      t.field("loop", &AudioSource::loop);
+      t.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1);
+      t.field("playOnAwake", &AudioSource::playOnAwake);
+      t.field("minDistance", &AudioSource::minDistance).range(0, 1e6).unit("m");
+      t.field("maxDistance", &AudioSource::maxDistance).range(0, 1e6).unit("m");
+      t.operation("Play", &AudioSource::play);
+      t.operation("Stop", &AudioSource::stop);
+    });
+
 double now() {
   Engine* e = Engine::current();
   return e ? e->time().unscaledTime() : 0.0;

@@ -5,10 +5,41 @@
 #include <numbers>
 
 #include "engine/core/GameObject.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
 namespace {
+
+[[maybe_unused]] const bool kSpaces = registerEnum<ParticleSpace>(
+    "ParticleSpace", {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
+[[maybe_unused]] const bool kShapes =
+    registerEnum<EmitterShape>("EmitterShape", {{"Point", EmitterShape::Point},
+                                                {"Cone", EmitterShape::Cone},
+                                                {"Sphere", EmitterShape::Sphere}});
+
+[[maybe_unused]] const auto kRegistration =
+    registerComponent<ParticleSystem>("ParticleSystem", [](auto& t) {
+      using P = ParticleSystem;
+      // Emission
+      t.field("duration", &P::duration).range(0, 1e5).unit("s");
+      t.field("looping", &P::looping);
+      t.field("playOnAwake", &P::playOnAwake);
+      t.field("emissionRate", &P::emissionRate).range(0, 1e6).unit("1/s");
+      t.field("maxParticles", &P::maxParticles).range(0, 1e6);  // the pool, reserved at play
+      // Particles
+      t.field("startLifetime", &P::startLifetime).range(0, 1e5).unit("s");
+      t.field("startSpeed", &P::startSpeed).range(-1e4, 1e4).unit("m/s");
+      t.field("startSize", &P::startSize).range(0, 1e4).unit("m");
+      t.field("startColor", &P::startColor);
+      t.field("gravityModifier", &P::gravityModifier).range(-100, 100);
+      t.field("simulationSpace", &P::simulationSpace);
+      // Shape
+      t.field("shape", &P::shape);
+      t.field("shapeAngle", &P::shapeAngle).range(0, 90).unit("deg");
+      t.field("shapeRadius", &P::shapeRadius).range(0, 1e4).unit("m");
+      t.field("randomSeed", &P::randomSeed);  // 0: from the order of creation
+    });
 
 std::vector<ParticleSystem*>& registry() {
   static std::vector<ParticleSystem*> systems;

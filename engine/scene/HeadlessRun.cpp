@@ -4,13 +4,14 @@
 #include <mutex>
 #include <ostream>
 
+#include "engine/audio/SoundReports.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/runtime/Subsystems.h"
 #include "engine/scene/InputScript.h"
 #include "engine/scene/LoadError.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/TraceHooks.h"
 #include "engine/scene/ValuePath.h"
 
 namespace engine {
@@ -18,8 +19,8 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
-// Collects one frame's log lines and started sounds.
-class FrameRecorder final : public LogSink, public TraceListener {
+// Collects one frame's log lines.
+class FrameRecorder final : public LogSink {
  public:
   void write(LogLevel level, std::string_view line) override {
     std::lock_guard lock(mutex_);
@@ -28,11 +29,6 @@ class FrameRecorder final : public LogSink, public TraceListener {
     entry["text"] = std::string(line);
     log_.push_back(std::move(entry));
   }
-  void soundStarted(std::string_view source, std::string_view clip, float volume) override {
-    sounds_.push_back(Ordered{{"source", std::string(source)},
-                              {"clip", std::string(clip)},
-                              {"volume", detail::writeFloat(volume)}});
-  }
   // Hands over what was collected since the last call.
   Ordered takeLog() {
     std::lock_guard lock(mutex_);
@@ -40,25 +36,22 @@ class FrameRecorder final : public LogSink, public TraceListener {
     log_ = Ordered::array();
     return out;
   }
-  Ordered takeSounds() {
-    Ordered out = std::move(sounds_);
-    sounds_ = Ordered::array();
-    return out;
-  }
 
  private:
   std::mutex mutex_;
   Ordered log_ = Ordered::array();
-  Ordered sounds_ = Ordered::array();
 };
 
-class ListenerScope {
- public:
-  explicit ListenerScope(TraceListener& l) { setTraceListener(&l); }
-  ~ListenerScope() { setTraceListener(nullptr); }
-  ListenerScope(const ListenerScope&) = delete;
-  ListenerScope& operator=(const ListenerScope&) = delete;
-};
+// The sounds started since the last call, as the trace lists them. Clips loaded as assets are
+// named by their asset path.
+Ordered takeSounds(SoundRecorder& sounds) {
+  Ordered out = Ordered::array();
+  for (const SoundRecorder::Entry& e : sounds.entries())
+    out.push_back(
+        Ordered{{"source", e.source}, {"clip", e.clip}, {"volume", detail::writeFloat(e.volume)}});
+  sounds.clear();
+  return out;
+}
 
 }  // namespace
 
@@ -93,13 +86,18 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
       std::make_shared<AssetDatabase>(options.assetRoot.value_or(defaultAssetRoot(options.scene)));
   auto recorder = std::make_shared<FrameRecorder>();
   const ScopedSink sink(recorder);
-  const ListenerScope listener(*recorder);
+  SoundRecorder sounds;
+  const ScopedSoundObserver listening(sounds);
   random().seed(options.seed);
 
   Engine engine({.fixedStep = options.step});
+  // The mixer runs on the loopback device: real mixing at the fixed step, no sound card.
+  std::unique_ptr<Subsystems> systems;
   std::vector<ValuePath> watches;
   std::unique_ptr<InputScript> script;
   try {
+    systems = std::make_unique<Subsystems>(
+        engine, SubsystemSettings{.audio = {.backend = AudioBackend::Loopback}});
     loadSceneFile(engine, options.scene, assets);
     for (const std::string& w : options.watches) {
       try {
@@ -129,7 +127,7 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
       text += Json(watches[i].text()).dump() + ":" + watches[i].read(written).dump();
     }
     text += "},\"log\":" + recorder->takeLog().dump();
-    text += ",\"sounds\":" + recorder->takeSounds().dump() + "}\n";
+    text += ",\"sounds\":" + takeSounds(sounds).dump() + "}\n";
     trace << text;
   };
 

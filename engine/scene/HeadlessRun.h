@@ -1,6 +1,7 @@
 #pragma once
 // The headless runner behind `umbral run`: plays a scene at a fixed step with a scripted input
-// and writes one JSON line per frame (docs/SCENES.md has the trace format).
+// and every subsystem (audio on the loopback mixer), and writes one JSON line per frame
+// (docs/SCENES.md has the trace format).
 
 #include <cstdint>
 #include <filesystem>

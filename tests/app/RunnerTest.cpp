@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,65 @@ TEST(Runner, TheExecutableWritesTheSameTraceAndExitsNonZeroOnBadData) {
       EXPECT_EQ(bad.trace, "") << "nothing runs after a refusal";
     }
   }
+}
+
+TEST(Runner, TheTraceListsEachSoundInTheFrameItStarted) {
+  const fs::path dir = test::tempDir("umbral-runner-test");
+  std::ofstream(dir / "sounds.json") << R"({"objects": [
+      {"name": "Stage", "children": [{"name": "Speaker", "components": [{"type": "AudioSource",
+          "fields": {"clip": "sounds/splash_chime.wav", "volume": 0.5, "playOnAwake": true}}]}]},
+      {"name": "Button", "components": [{"type": "AudioSource",
+          "fields": {"clip": "sounds/jump.wav"}}]}]})";
+  std::ofstream(dir / "sounds-input.json")
+      << R"({"events": [{"frame": 30, "call": "Button:AudioSource.Play"}]})";
+  engine::RunOptions o;
+  o.scene = dir / "sounds.json";
+  o.input = dir / "sounds-input.json";
+  o.assetRoot = kSource / "assets";
+  o.frames = 40;
+  const Outcome run = runInProcess(o);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<Json> trace = lines(run.trace);
+  ASSERT_EQ(trace.size(), 41u);
+  for (const Json& line : trace) {
+    const int frame = line["frame"];
+    SCOPED_TRACE(frame);
+    if (frame == 0)
+      EXPECT_EQ(line["sounds"], Json::parse(R"([{"source": "Stage/Speaker",
+          "clip": "sounds/splash_chime.wav", "volume": 0.5}])"))
+          << "played on awake, as the scene loaded";
+    else if (frame == 30)
+      EXPECT_EQ(line["sounds"], Json::parse(R"([{"source": "Button", "clip": "sounds/jump.wav",
+          "volume": 1.0}])"));
+    else
+      EXPECT_EQ(line["sounds"], Json::array());
+  }
+}
+
+TEST(Runner, AFallingBodyTracesTheSameBytesInEveryRun) {
+  engine::RunOptions o;
+  o.scene = kScenes / "falling-box.json";
+  o.seconds = 3.0;
+  o.watches = {"Crate.position", "Crate.eulerAngles"};
+  const Outcome first = runInProcess(o);
+  const Outcome second = runInProcess(o);
+  ASSERT_EQ(first.status, 0) << first.errors;
+  EXPECT_EQ(first.trace, second.trace);
+  const Outcome program = runUmbral(
+      "run " + o.scene.string() + " --seconds 3 --watch Crate.position --watch Crate.eulerAngles");
+  ASSERT_EQ(program.status, 0) << program.errors;
+  EXPECT_EQ(program.trace, first.trace) << "a new process repeats it too";
+
+  const std::vector<Json> trace = lines(first.trace);
+  ASSERT_EQ(trace.size(), 181u);
+  EXPECT_LT(trace[30]["values"]["Crate.position"][1].get<double>(), 4.0) << "it falls";
+  for (const Json& line : trace)
+    EXPECT_GT(line["values"]["Crate.position"][1].get<double>(), 0.45) << "never through the floor";
+  // At rest on a face: its centre half its edge above the floor's top, level again.
+  const Json& last = trace.back()["values"];
+  EXPECT_NEAR(last["Crate.position"][1].get<double>(), 0.5, 1e-3);
+  EXPECT_NEAR(std::remainder(last["Crate.eulerAngles"][0].get<double>(), 90.0), 0.0, 0.5);
+  EXPECT_NEAR(std::remainder(last["Crate.eulerAngles"][2].get<double>(), 90.0), 0.0, 0.5);
 }
 
 // The name of every registerComponent<...>("Name", ...) in `text`.

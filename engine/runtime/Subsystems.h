@@ -1,0 +1,65 @@
+#pragma once
+// The engine's subsystems, made and owned in one place: the physics world (frame step 4), the
+// user-interface canvas (5), the animation system with clip events by name (9), the audio
+// system and the particle simulator (11, in that order). The headless runner, the `umbral`
+// executable and the tests that want the whole engine use this, so they all run the same frame.
+//
+//   engine::Engine engine({.fixedStep = 1.0 / 60.0});
+//   engine::Subsystems systems(engine, {.audio = {.backend = engine::AudioBackend::Loopback}});
+//   engine::loadSceneFile(engine, "assets/scenes/falling-box.json", assets);
+//
+// Make it before loading a scene: components join their subsystem in their creation hooks, so
+// a collider created before the physics world would never be in it. It is destroyed before the
+// engine: it unloads the scene first, while every subsystem its components leave is still
+// there, then destroys the subsystems in the reverse order of their making.
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/particles/ParticleSimulator.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/OperationDispatcher.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+struct SubsystemSettings {
+  // Automatic (the sound card when one opens) for play; Loopback for headless runs and tests,
+  // which mix real audio at the fixed step with no sound card.
+  AudioSettings audio;
+  CanvasSettings canvas;
+  PhysicsSettings physics;
+};
+
+class Subsystems {
+ public:
+  // ArgumentError when `engine` has a scene already, when one of the subsystems exists already
+  // (each may exist once), when a setting is refused (a physics step or a reference resolution
+  // that is not positive), or when the audio backend asked for cannot be opened.
+  explicit Subsystems(Engine& engine, SubsystemSettings settings = {});
+  // Unloads the engine's scene, then destroys the subsystems, the last made first.
+  ~Subsystems();
+  Subsystems(const Subsystems&) = delete;
+  Subsystems& operator=(const Subsystems&) = delete;
+
+  PhysicsWorld& physics() { return physics_; }
+  Canvas& canvas() { return canvas_; }
+  AnimationSystem& animation() { return animation_; }
+  AudioSystem& audio() { return audio_; }
+  ParticleSimulator& particles() { return particles_; }
+
+ private:
+  static Engine& withoutScene(Engine& engine);
+
+  // Members are made in this order and destroyed in the reverse one. The dispatcher comes
+  // before the animation system, which holds a pointer to it.
+  Engine& engine_;
+  PhysicsWorld physics_;
+  Canvas canvas_;
+  OperationDispatcher events_;
+  AnimationSystem animation_;
+  AudioSystem audio_;
+  ParticleSimulator particles_;
+};
+
+}  // namespace engine

@@ -164,6 +164,20 @@ FieldBuilder& FieldBuilder::runtimeOnly() {
 
 namespace detail {
 
+void onlyKeys(const Json& object, std::initializer_list<std::string_view> keys, ReadContext& ctx) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    bool known = false;
+    for (std::string_view k : keys)
+      known = known || it.key() == k;
+    if (known) continue;
+    std::string list;
+    for (std::string_view k : keys)
+      list += (list.empty() ? "" : ", ") + std::string(k);
+    const auto step = ctx.at(it.key());
+    ctx.fail("unknown key '" + it.key() + "' (expected " + list + ")");
+  }
+}
+
 bool validFieldName(std::string_view name) {
   if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
   for (char c : name)
@@ -376,20 +390,6 @@ const ComponentType& knownType(const std::string& name, ReadContext& ctx) {
     ctx.fail("unknown component type '" + name + "' (registered types: " + typeRegistry().names() +
              ")");
   return *type;
-}
-
-void onlyKeys(const Json& object, std::initializer_list<std::string_view> keys, ReadContext& ctx) {
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    bool known = false;
-    for (std::string_view k : keys)
-      known = known || it.key() == k;
-    if (known) continue;
-    std::string list;
-    for (std::string_view k : keys)
-      list += (list.empty() ? "" : ", ") + std::string(k);
-    const auto step = ctx.at(it.key());
-    ctx.fail("unknown key '" + it.key() + "' (expected " + list + ")");
-  }
 }
 
 std::string requiredString(const Json& object, const char* key, ReadContext& ctx) {

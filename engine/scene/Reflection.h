@@ -216,6 +216,8 @@ std::string readString(const Json& json, ReadContext& ctx);
 void readFloats(const Json& json, ReadContext& ctx, float* out, size_t count, const char* what,
                 std::optional<float> lastDefault = std::nullopt);
 uint32_t readLayerMask(const Json& json, ReadContext& ctx);
+// Refuses any key of `object` not in `keys`, naming the ones it expects.
+void onlyKeys(const Json& object, std::initializer_list<std::string_view> keys, ReadContext& ctx);
 // One layer by name (the context's table) or number.
 int readLayer(const Json& json, ReadContext& ctx);
 Json writeFloat(double value);

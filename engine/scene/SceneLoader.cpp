@@ -26,20 +26,6 @@ class TemplateSource final : public Component {
   bool active = true;  // the copies' own flag
 };
 
-void onlyKeys(const Json& object, std::initializer_list<std::string_view> keys, ReadContext& ctx) {
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    bool known = false;
-    for (std::string_view k : keys)
-      known = known || it.key() == k;
-    if (known) continue;
-    std::string list;
-    for (std::string_view k : keys)
-      list += (list.empty() ? "" : ", ") + std::string(k);
-    const auto step = ctx.at(it.key());
-    ctx.fail("unknown key '" + it.key() + "' (expected " + list + ")");
-  }
-}
-
 const Json* member(const Json& object, const char* key) {
   const auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
@@ -64,10 +50,10 @@ class Builder {
       ctx_.fail("objects nest deeper than " + std::to_string(kMaxSceneDepth) + " levels");
     if (!node.is_object())
       ctx_.fail("an object is a JSON object {\"name\", ...}, got " + detail::describeJson(node));
-    onlyKeys(node,
-             {"name", "tag", "layer", "active", "template", "position", "rotation", "scale",
-              "components", "children"},
-             ctx_);
+    detail::onlyKeys(node,
+                     {"name", "tag", "layer", "active", "template", "position", "rotation", "scale",
+                      "components", "children"},
+                     ctx_);
     const std::string name = objectName(node);
     GameObject& o = scene_.createObject(name, parent);
     if (copyRoot && scope) scope->copyRoot = &o;
@@ -178,7 +164,7 @@ class Builder {
     if (!node.is_object())
       ctx_.fail("a component is an object {\"type\", \"enabled\", \"fields\"}, got " +
                 detail::describeJson(node));
-    onlyKeys(node, {"type", "enabled", "fields"}, ctx_);
+    detail::onlyKeys(node, {"type", "enabled", "fields"}, ctx_);
     const Json* typeName = member(node, "type");
     if (!typeName) ctx_.fail("a component needs a \"type\"");
     const ComponentType* type = nullptr;
@@ -309,7 +295,7 @@ void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::s
     const Json& doc = *document;
     if (!doc.is_object())
       ctx.fail("a scene is an object {\"objects\": [...]}, got " + detail::describeJson(doc));
-    onlyKeys(doc, {"name", "layers", "objects"}, ctx);
+    detail::onlyKeys(doc, {"name", "layers", "objects"}, ctx);
     if (const Json* name = member(doc, "name")) {
       const auto step = ctx.at("name");
       detail::readString(*name, ctx);

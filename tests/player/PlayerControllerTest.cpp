@@ -14,6 +14,7 @@
 // Reaches the controller's private state, as a debugger would.
 struct PlayerControllerTestAccess {
   static engine::Vec3& moveDirection(PlayerController& p) { return p.moveDirection; }
+  static engine::Vec3 slideDirection(const PlayerController& p) { return p.slideDirection; }
   static float gravity(const PlayerController& p) { return p.gravity; }
   static bool antiSpam(const PlayerController& p) { return p.antiSpam; }
   static float slideAngleLimit(const PlayerController& p) { return p.slideAngleLimit; }
@@ -285,6 +286,33 @@ TEST_F(Player, SlidesOnlyOnSlopesSteeperThanTheLimit) {
     EXPECT_FLOAT_EQ(Access::slideAngleLimit(*player), 44.8f);
     EXPECT_EQ(slid, c.slides) << c.degrees << " degrees";
   }
+}
+
+TEST_F(Player, SlidesAreCappedAndTheRunOutCannotBeSteered) {
+  // A 55 degree slope down towards -z onto the floor: the slab's surface passes through
+  // (0, 0, 0) and rises towards +z.
+  const float a = 55 * engine::kDegToRad;
+  box("Slope", {0, -0.5f * std::cos(a), 0.5f * std::sin(a)}, {20, 1, 60}, {-55, 0, 0});
+  spawn({0, 2.1f, 1.5f / std::tan(a)});
+  player->slidingSettings->maxSlideSpeed = 6;
+  hold(Key::D);  // sideways input: steers the slide, never the run-out
+  bool slid = false, ranOut = false;
+  for (int i = 0; i < 200; ++i) {
+    frames(1);
+    const Vec3 v = Access::moveDirection(*player);
+    if (player->sliding) {
+      slid = true;
+      // The slide sets the speed before gravity adds to y: its horizontal part stays within it.
+      EXPECT_LE(glm::length(Vec3{v.x, 0, v.z}), 6.0f + 1e-3f) << "frame " << i;
+    } else if (slid && glm::length(Access::slideDirection(*player)) >
+                           player->slidingSettings->maxAdditionalFriction) {
+      ranOut = true;
+      EXPECT_NEAR(v.x, 0, 1e-3f) << "no steering in the run-out, frame " << i;
+    }
+  }
+  EXPECT_TRUE(slid);
+  EXPECT_TRUE(ranOut) << "it left the slope fast enough to run out";
+  EXPECT_GT(feet().x, 0.5f) << "once the run-out ended, the input walks again";
 }
 
 TEST_F(Player, AirborneWallContactsRicochet) {

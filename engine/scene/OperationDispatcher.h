@@ -50,10 +50,13 @@ class OperationDispatcher final : public AnimationEventDispatcher {
   };
   struct KeyLess {
     using is_transparent = void;
+    // Texts compare as views, so keys and views order the same way with every standard
+    // library (tuples of a string and of a view do not compare everywhere).
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
-      return std::tie(a.operation, a.argument, a.text, a.number, a.integer) <
-             std::tie(b.operation, b.argument, b.text, b.number, b.integer);
+      const std::string_view at = a.text, bt = b.text;
+      return std::tie(a.operation, a.argument, at, a.number, a.integer) <
+             std::tie(b.operation, b.argument, bt, b.number, b.integer);
     }
   };
 
@@ -70,7 +73,17 @@ class OperationDispatcher final : public AnimationEventDispatcher {
 
   std::map<CallKey, Bound, KeyLess> calls_;
   // (object slot, object generation, function) already reported.
-  std::set<std::tuple<uint32_t, uint32_t, std::string>, std::less<>> reported_;
+  // (object slot, generation, function): looked up by view, so a repeated error allocates nothing.
+  struct ReportLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const std::string_view at = std::get<2>(a), bt = std::get<2>(b);
+      return std::tie(std::get<0>(a), std::get<1>(a), at) <
+             std::tie(std::get<0>(b), std::get<1>(b), bt);
+    }
+  };
+  std::set<std::tuple<uint32_t, uint32_t, std::string>, ReportLess> reported_;
 };
 
 }  // namespace engine

@@ -66,6 +66,7 @@ class CharacterControl : public Collider {
   int lastMoveSweeps() const { return sweeps_; }
 
   ~CharacterControl() override;
+  bool isMover() const override { return true; }
 
  protected:
   BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,

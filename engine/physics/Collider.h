@@ -49,6 +49,9 @@ class Collider : public Component {
 
   // The body this collider shapes, or null for static geometry.
   RigidBody* attachedRigidbody() const;
+  // The capsule mover moves itself: never a body's shape, never static geometry. A virtual
+  // call rather than a type test, since the world asks for every collider every frame.
+  virtual bool isMover() const { return false; }
 
  protected:
   friend class PhysicsWorld;

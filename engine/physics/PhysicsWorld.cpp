@@ -234,7 +234,7 @@ void PhysicsWorld::sync() {
 void PhysicsWorld::syncCollider(Collider& c) {
   const bool active = c.isActiveAndEnabled() && !c.gameObject().destroying();
   RigidBody* body = c.attachedRigidbody();
-  const bool isMover = dynamic_cast<CharacterControl*>(&c) != nullptr;
+  const bool isMover = c.isMover();
 
   // The shape, for every collider a body or the world may use.
   const Vec3 scale = isMover ? Vec3{1, 1, 1} : c.transform().lossyScale();
@@ -420,8 +420,7 @@ void PhysicsWorld::raiseTriggers() {
     for (int i = 0; i < callback.count; ++i) {
       Collider* other = scratch_[static_cast<size_t>(i)];
       // Static geometry in a trigger is no event: something has to move into it.
-      const bool moving =
-          dynamic_cast<CharacterControl*>(other) || other->attachedRigidbody() || body;
+      const bool moving = other->isMover() || other->attachedRigidbody() || body;
       if (moving && other != c) pairs_.push_back({c, other, c->handle(), other->handle()});
     }
   }

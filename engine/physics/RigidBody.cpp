@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletMath.h"
-#include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Reflection.h"
@@ -42,8 +41,7 @@ Collider* RigidBody::collider() const {
   for (const auto& c : gameObject().components()) {
     auto* collider = dynamic_cast<Collider*>(c.get());
     // A capsule mover is never a body's shape: it moves itself.
-    if (collider && collider->enabled() && !dynamic_cast<CharacterControl*>(collider))
-      return collider;
+    if (collider && collider->enabled() && !collider->isMover()) return collider;
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@ namespace {
   t.field("farClip", &Camera::farClip).range(0.0001, 1e7).unit("m");
   t.field("cullingMask", &Camera::cullingMask).layerMask();
   t.field("depth", &Camera::depth);
+  t.field("backgroundColor", &Camera::backgroundColor);
 });
 
 }  // namespace

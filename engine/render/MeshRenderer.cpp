@@ -1,0 +1,24 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+namespace {
+
+[[maybe_unused]] const bool kPrimitives =
+    registerEnum<PrimitiveType>("PrimitiveType", {{"Box", PrimitiveType::Box},
+                                                  {"Sphere", PrimitiveType::Sphere},
+                                                  {"Capsule", PrimitiveType::Capsule},
+                                                  {"Plane", PrimitiveType::Plane}});
+
+[[maybe_unused]] const auto kRegistration =
+    registerComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
+      t.field("primitive", &MeshRenderer::primitive);
+      t.field("size", &MeshRenderer::size).unit("m");
+      t.field("radius", &MeshRenderer::radius).range(0, 1e6).unit("m");
+      t.field("height", &MeshRenderer::height).range(0, 1e6).unit("m");
+      t.field("color", &MeshRenderer::color);
+    });
+
+}  // namespace
+}  // namespace engine

@@ -23,23 +23,13 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "support/ProjectAssets.h"
 
 namespace {
 
-std::filesystem::path assetsRoot() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-engine::AnimationClipPtr clipAsset(std::string_view path) {
-  return engine::loadAnimationClip(readFile(assetsRoot() / path), path);
-}
+using test::assetsRoot;
+using test::clipAsset;
+using test::readFile;
 
 // --- Animation -------------------------------------------------------------------------------
 
@@ -56,18 +46,7 @@ struct Body {
   Body() {
     engine.loadScene("bench", [&](engine::Scene& s) {
       root = &s.createObject("Body");
-      for (const auto& clip : controller->clips())
-        for (const auto& curve : clip->curves()) {
-          engine::GameObject* at = root;
-          std::string_view rest = curve.path;
-          while (!rest.empty()) {
-            const size_t slash = rest.find('/');
-            const std::string name(rest.substr(0, slash));
-            engine::Transform* next = at->transform().find(name);
-            at = next ? &next->gameObject() : &s.createObject(name, at);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-          }
-        }
+      test::makeBones(*controller, s, *root);
       animator = &root->addComponent<engine::Animator>();
       animator->controller = controller;
     });

@@ -16,23 +16,13 @@
 #include "engine/particles/ParticleSimulator.h"
 #include "engine/particles/ParticleSystem.h"
 #include "support/EngineFixture.h"
+#include "support/ProjectAssets.h"
 
 namespace {
 
-std::filesystem::path assetsRoot() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-engine::AnimationClipPtr clipAsset(std::string_view path) {
-  return engine::loadAnimationClip(readFile(assetsRoot() / path), path);
-}
+using test::assetsRoot;
+using test::clipAsset;
+using test::readFile;
 
 engine::AudioClipPtr tone(const char* name, double seconds) {
   std::vector<int16_t> s(static_cast<size_t>(seconds * 44100));
@@ -91,18 +81,7 @@ TEST_F(MediaFrameAllocation, APlayingAnimatorClipPlayerLoopAndParticlesAllocateN
   load([&](engine::Scene& s) {
     auto& player = s.createObject("Player");
     auto& body = s.createObject("Body", &player);
-    for (const auto& clip : controller->clips())
-      for (const auto& curve : clip->curves()) {
-        engine::GameObject* at = &body;
-        std::string_view rest = curve.path;
-        while (!rest.empty()) {
-          const size_t slash = rest.find('/');
-          const std::string name(rest.substr(0, slash));
-          engine::Transform* next = at->transform().find(name);
-          at = next ? &next->gameObject() : &s.createObject(name, at);
-          rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-        }
-      }
+    test::makeBones(*controller, s, body);
     auto& animator = body.addComponent<engine::Animator>();
     animator.controller = controller;
     auto& holder = s.createObject("CameraBob", &player);

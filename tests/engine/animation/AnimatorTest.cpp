@@ -8,6 +8,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "support/EngineFixture.h"
+#include "support/ProjectAssets.h"
 
 namespace {
 
@@ -294,21 +295,9 @@ TEST_F(BlendScene, MixesTheTwoClipsAroundTheParameterAndTheHeavierOneFires) {
 
 // --- The project's animation assets ----------------------------------------------------------
 
-std::filesystem::path assetsRoot() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-         "assets";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-engine::AnimationClipPtr clipAsset(std::string_view path) {
-  return engine::loadAnimationClip(readFile(assetsRoot() / path), path);
-}
+using test::assetsRoot;
+using test::clipAsset;
+using test::readFile;
 
 TEST(AnimationAssets, EveryClipAndControllerLoads) {
   int clips = 0, controllers = 0;
@@ -342,18 +331,7 @@ class BodyAsset : public test::EngineFixture {
     load([&](engine::Scene& s) {
       auto& body = s.createObject("Body");
       // The rig the clips were made for: every path named by a curve, made on the way down.
-      for (const auto& clip : controller->clips())
-        for (const auto& curve : clip->curves()) {
-          engine::GameObject* at = &body;
-          std::string_view rest = curve.path;
-          while (!rest.empty()) {
-            const size_t slash = rest.find('/');
-            const std::string name(rest.substr(0, slash));
-            engine::Transform* next = at->transform().find(name);
-            at = next ? &next->gameObject() : &s.createObject(name, at);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-          }
-        }
+      test::makeBones(*controller, s, body);
       animator = &body.addComponent<Animator>();
       animator->controller = controller;
     });

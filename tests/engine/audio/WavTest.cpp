@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Errors.h"
+#include "support/ProjectAssets.h"
 
 namespace {
 
@@ -85,16 +86,10 @@ TEST(Wav, TruncatedOrForeignDataIsRefusedSayingWhatIsWrong) {
 // --- The sounds the build makes (tools/synth) -------------------------------------------------
 
 std::filesystem::path soundsDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-         "assets/sounds";
+  return test::assetsRoot() / "sounds";
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using test::readFile;
 
 double rms(std::span<const int16_t> s) {
   double sum = 0;

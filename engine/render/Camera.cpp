@@ -1,5 +1,9 @@
 #include "engine/render/Camera.h"
 
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/scene/Reflection.h"
 
 namespace engine {
@@ -15,4 +19,19 @@ namespace {
 });
 
 }  // namespace
+
+Camera* Camera::main() {
+  Engine* engine = Engine::current();
+  if (!engine || !engine->scene()) return nullptr;
+  // Asked every frame by look and zoom: a search of the scene, but with no allocation once the
+  // scratch list has grown.
+  static thread_local std::vector<Camera*> cameras;
+  for (GameObject* root : engine->scene()->roots()) {
+    root->getComponentsInChildren(cameras);
+    for (Camera* c : cameras)
+      if (c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace engine

@@ -16,6 +16,10 @@ class Camera : public Component {
   uint32_t cullingMask = 0xffffffffu;            // layers it draws
   float depth = 0.0f;                            // draw order: lower first
   Rgba backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};  // used by the lowest-depth camera only
+
+  // The view the player looks through: the first enabled camera on an active object tagged
+  // "MainCamera" in the running scene, or null when there is none.
+  static Camera* main();
 };
 
 }  // namespace engine

@@ -1,0 +1,15 @@
+#include "engine/render/TextMesh.h"
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+namespace {
+
+[[maybe_unused]] const auto kRegistration = registerComponent<TextMesh>("TextMesh", [](auto& t) {
+  t.field("text", &TextMesh::text);
+  t.field("characterSize", &TextMesh::characterSize).range(0.001, 1000).unit("m");
+  t.field("color", &TextMesh::color);
+});
+
+}  // namespace
+}  // namespace engine

@@ -2,7 +2,7 @@
 //
 //   umbral [--seconds S] [--dt STEP]     the built-in scene, headless, printing its log
 //   umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP] [--watch PATH]...
-//              [--trace FILE] [--assets DIR]
+//              [--trace FILE] [--assets DIR] [--screenshot T:FILE]...
 //                                        a scene file headless at a fixed step, with a trace
 //   umbral types                         the registered component types, one a line
 
@@ -29,11 +29,12 @@ int usage(int status) {
       "  Runs the built-in scene headless for S seconds of game time (default 3)\n"
       "  at a fixed step of STEP seconds (default 1/60) and prints its log.\n"
       "usage: umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP]\n"
-      "                  [--watch PATH]... [--trace FILE] [--assets DIR]\n"
+      "                  [--watch PATH]... [--trace FILE] [--assets DIR] [--screenshot T:FILE]...\n"
       "  Plays the scene file headless at a fixed step (default 1/60 s) for N frames or S\n"
       "  seconds (default 1 s), feeds it the input script, and writes one JSON line per frame\n"
-      "  to FILE (default standard output). Exit status 1 when the scene, the script or a\n"
-      "  watch path is refused; see docs/SCENES.md.\n"
+      "  to FILE (default standard output). Each --screenshot renders the game at 1280x720\n"
+      "  and writes a PNG file at game time T s. Exit status 1 when the scene, the script or a\n"
+      "  watch path is refused, or a screenshot cannot be taken; see docs/SCENES.md.\n"
       "usage: umbral types\n"
       "  Lists the component types that scene data can name.\n",
       status == 0 ? stdout : stderr);
@@ -53,6 +54,18 @@ bool parseFrames(const char* text, int64_t& out) {
   const long long v = std::strtoll(text, &end, 10);
   if (end == text || *end != '\0' || v < 0 || v > 100'000'000) return false;
   out = v;
+  return true;
+}
+
+// "T:FILE": a picture at game time T seconds, written as a PNG file.
+bool parseScreenshot(std::string_view text, engine::RunOptions& options) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
+  const std::string time(text.substr(0, colon));
+  char* end = nullptr;
+  const double t = std::strtod(time.c_str(), &end);
+  if (time.empty() || *end != '\0' || !(t >= 0.0) || t > 1e6) return false;
+  options.screenshots.push_back({t, std::string(text.substr(colon + 1))});
   return true;
 }
 
@@ -111,6 +124,8 @@ int run(int argc, char** argv) {
       traceFile = argv[++i];
     } else if (arg == "--assets" && hasValue) {
       options.assetRoot = argv[++i];
+    } else if (arg == "--screenshot" && hasValue && parseScreenshot(argv[i + 1], options)) {
+      ++i;
     } else if (!haveScene && !arg.empty() && arg[0] != '-') {
       options.scene = argv[i];
       haveScene = true;

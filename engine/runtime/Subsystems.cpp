@@ -12,12 +12,14 @@ Subsystems::Subsystems(Engine& engine, SubsystemSettings settings)
       audio_(engine_, settings.audio),
       particles_(engine_) {
   animation_.setEventDispatcher(&events_);
+  if (settings.render) renderer_ = std::make_unique<Renderer>(engine_, *settings.render);
 }
 
 Subsystems::~Subsystems() {
   // The components' destruction hooks leave their subsystems (a collider its world, a source
   // its voices), so the scene goes while every subsystem is still there.
   engine_.unloadScene();
+  renderer_.reset();
   animation_.setEventDispatcher(nullptr);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's subsystems, made and owned in one place: the physics world (frame step 4), the
 // user-interface canvas (5), the animation system with clip events by name (9), the audio
-// system and the particle simulator (11, in that order). The headless runner, the `umbral`
+// system and the particle simulator (11, in that order), and, when asked for, the renderer
+// (11, after them). The headless runner, the `umbral`
 // executable and the tests that want the whole engine use this, so they all run the same frame.
 //
 //   engine::Engine engine({.fixedStep = 1.0 / 60.0});
@@ -13,11 +14,15 @@
 // engine: it unloads the scene first, while every subsystem its components leave is still
 // there, then destroys the subsystems in the reverse order of their making.
 
+#include <memory>
+#include <optional>
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
+
 #include "engine/core/Engine.h"
 #include "engine/particles/ParticleSimulator.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/OperationDispatcher.h"
 #include "engine/ui/Canvas.h"
 
@@ -29,13 +34,17 @@ struct SubsystemSettings {
   AudioSettings audio;
   CanvasSettings canvas;
   PhysicsSettings physics;
+  // A renderer of this size, or none. Headless runs and tests without pictures leave it out:
+  // drawing in software costs far more than the rest of the frame.
+  std::optional<RenderSettings> render;
 };
 
 class Subsystems {
  public:
   // ArgumentError when `engine` has a scene already, when one of the subsystems exists already
   // (each may exist once), when a setting is refused (a physics step or a reference resolution
-  // that is not positive), or when the audio backend asked for cannot be opened.
+  // that is not positive), when the audio backend asked for cannot be opened, or when a renderer
+  // is asked for and no GL context can be made (the message starts "No headless GL: ").
   explicit Subsystems(Engine& engine, SubsystemSettings settings = {});
   // Unloads the engine's scene, then destroys the subsystems, the last made first.
   ~Subsystems();
@@ -47,6 +56,7 @@ class Subsystems {
   AnimationSystem& animation() { return animation_; }
   AudioSystem& audio() { return audio_; }
   ParticleSimulator& particles() { return particles_; }
+  Renderer* renderer() { return renderer_.get(); }  // null unless asked for
 
  private:
   static Engine& withoutScene(Engine& engine);
@@ -60,6 +70,7 @@ class Subsystems {
   AnimationSystem animation_;
   AudioSystem audio_;
   ParticleSimulator particles_;
+  std::unique_ptr<Renderer> renderer_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/scene/HeadlessRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Subsystems.h"
 #include "engine/scene/InputScript.h"
 #include "engine/scene/LoadError.h"
@@ -79,6 +81,11 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
     errors << "give --frames or --seconds, not both\n";
     return 1;
   }
+  for (const Screenshot& shot : options.screenshots)
+    if (!(shot.time >= 0) || !std::isfinite(shot.time) || shot.file.empty()) {
+      errors << "a screenshot needs a time of 0 s or more and a file name\n";
+      return 1;
+    }
   const int64_t frames = options.frames.value_or(-1);
   const double seconds = options.seconds.value_or(options.frames ? 0.0 : 1.0);
 
@@ -96,8 +103,11 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
   std::vector<ValuePath> watches;
   std::unique_ptr<InputScript> script;
   try {
-    systems = std::make_unique<Subsystems>(
-        engine, SubsystemSettings{.audio = {.backend = AudioBackend::Loopback}});
+    SubsystemSettings settings{.audio = {.backend = AudioBackend::Loopback}};
+    if (!options.screenshots.empty())
+      settings.render =
+          RenderSettings{.width = options.renderWidth, .height = options.renderHeight};
+    systems = std::make_unique<Subsystems>(engine, settings);
     loadSceneFile(engine, options.scene, assets);
     for (const std::string& w : options.watches) {
       try {
@@ -131,17 +141,49 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
     trace << text;
   };
 
+  // Taken in time order; equal times keep the order given.
+  std::vector<Screenshot> shots = options.screenshots;
+  std::stable_sort(shots.begin(), shots.end(),
+                   [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
+  size_t nextShot = 0;
+  int status = 0;
+  auto takeScreenshots = [&] {
+    Renderer* renderer = systems->renderer();
+    for (; renderer && nextShot < shots.size() && shots[nextShot].time <= engine.time().time();
+         ++nextShot) {
+      const Screenshot& shot = shots[nextShot];
+      try {
+        std::error_code ec;
+        if (shot.file.has_parent_path())
+          std::filesystem::create_directories(shot.file.parent_path(), ec);
+        renderer->saveScreenshot(shot.file);
+        errors << "screenshot " << shot.file.string() << " at " << engine.time().time() << " s\n";
+      } catch (const Error& e) {
+        errors << e.what() << "\n";
+        status = 1;
+      }
+    }
+  };
+
   line();  // frame 0: the scene as loaded, with the lines its creation hooks wrote
+  if (options.afterFrame) options.afterFrame(engine);
   for (;;) {
     const bool more =
         frames >= 0 ? engine.time().frameCount() < frames : engine.time().unscaledTime() < seconds;
     if (!more || !engine.scene()) break;
     engine.step();
     line();
+    takeScreenshots();
+    if (options.afterFrame) options.afterFrame(engine);
   }
   if (script) engine.removeInputSource(*script);
+  for (; nextShot < shots.size(); ++nextShot) {
+    errors << "screenshot " << shots[nextShot].file.string() << " not taken: its moment ("
+           << shots[nextShot].time << " s) is after the run's end\n";
+    status = 1;
+  }
   trace.flush();
-  return 0;
+  return status;
 }
 
 }  // namespace engine

@@ -5,12 +5,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+class Engine;
+
+// A picture of the run taken in the first frame whose game time has reached `time`.
+struct Screenshot {
+  double time = 0.0;  // s
+  std::filesystem::path file;
+};
 
 // The seed engine::random() gets for every run, so traces repeat.
 inline constexpr uint64_t kRunSeed = 0x756d6272616cull;
@@ -27,11 +36,21 @@ struct RunOptions {
   // holds the scene file, else ./assets.
   std::optional<std::filesystem::path> assetRoot;
   uint64_t seed = kRunSeed;
+  // With any screenshot asked for, the run renders every frame at this size (px) through the
+  // headless GL; the folders of the files are made when missing.
+  std::vector<Screenshot> screenshots;
+  int renderWidth = 1280;
+  int renderHeight = 720;
+  // Called after every frame (and once for the scene as loaded), for callers that watch the
+  // run in ways a value path cannot, such as a summary of the whole run.
+  std::function<void(Engine&)> afterFrame;
 };
 
 // Runs and writes the trace to `trace`. Returns 0 after the run; 1 with the problem written to
-// `errors` when the scene, the script or a watch path is refused (nothing is run then), or when
-// the options are unusable.
+// `errors` when the scene, the script or a watch path is refused or no picture can be rendered
+// (nothing is run then), when the options are unusable, or when a screenshot could not be
+// written or its moment lies after the run's end (the run is complete then). Each screenshot
+// written is named on `errors` too, as a note.
 int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& errors);
 
 // The asset folder a run of `scene` uses when none is given.

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/HeadlessRun.h"
 #include "engine/scene/Reflection.h"
 #include "support/TempDir.h"
@@ -231,6 +233,64 @@ TEST(Runner, AFallingBodyTracesTheSameBytesInEveryRun) {
   EXPECT_NEAR(last["Crate.position"][1].get<double>(), 0.5, 1e-3);
   EXPECT_NEAR(std::remainder(last["Crate.eulerAngles"][0].get<double>(), 90.0), 0.0, 0.5);
   EXPECT_NEAR(std::remainder(last["Crate.eulerAngles"][2].get<double>(), 90.0), 0.0, 0.5);
+}
+
+// Width and height from a PNG file's header, or (0, 0) when it is not a PNG.
+std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!in || !std::equal(signature, signature + 8, head)) return {0, 0};
+  auto big = [&](int at) {
+    return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 | uint32_t{head[at + 2]} << 8 |
+           uint32_t{head[at + 3]};
+  };
+  return {big(16), big(20)};
+}
+
+TEST(Runner, ScreenshotsArePicturesOfTheirMomentAndMissedOnesAreReported) {
+  const fs::path dir = test::tempDir("umbral-runner-shots");
+  // A red box straight ahead of a camera, on a blue sky.
+  std::ofstream(dir / "box.json") << R"({"objects": [
+      {"name": "Eye", "components": [{"type": "Camera",
+          "fields": {"backgroundColor": [0, 0, 1, 1]}}]},
+      {"name": "Box", "position": [0, 0, 5], "components": [
+          {"type": "MeshRenderer", "fields": {"color": [1, 0, 0, 1]}}]}]})";
+  engine::RunOptions o;
+  o.scene = dir / "box.json";
+  o.seconds = 1.0;
+  o.renderWidth = 320;
+  o.renderHeight = 180;
+  o.screenshots = {{0.5, dir / "later" / "half.png"},
+                   {0.0, dir / "first.png"},
+                   {2.0, dir / "after-the-end.png"}};
+  engine::Rgba centre{}, corner{};
+  o.afterFrame = [&](engine::Engine&) {
+    if (engine::Renderer* r = engine::Renderer::current()) {
+      const engine::Image image = r->readPixels();
+      centre = image.at(160, 90);
+      corner = image.at(2, 2);
+    }
+  };
+  const Outcome run = runInProcess(o);
+  if (run.errors.find("No headless GL") != std::string::npos) GTEST_SKIP() << run.errors;
+
+  EXPECT_EQ(run.status, 1) << "a screenshot after the end is a failure, reported";
+  EXPECT_NE(run.errors.find("after-the-end.png not taken"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(dir / "after-the-end.png"));
+  for (const fs::path& file : {dir / "first.png", dir / "later" / "half.png"}) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(pngSize(file), (std::pair<uint32_t, uint32_t>{320, 180}));
+    EXPECT_NE(run.errors.find("screenshot " + file.string() + " at "), std::string::npos);
+  }
+  EXPECT_GT(centre.r, 0.3f) << "the lit box is in the middle of the picture";
+  EXPECT_EQ(corner.b, 1.0f) << "the sky around it";
+  EXPECT_EQ(lines(run.trace).size(), 61u) << "the whole run, not cut short by the missed shot";
+
+  const Outcome bad = runUmbral("run " + o.scene.string() + " --screenshot soon:x.png");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.errors.find("bad argument '--screenshot'"), std::string::npos) << bad.errors;
 }
 
 // The name of every registerComponent<...>("Name", ...) in `text`.

@@ -1,12 +1,153 @@
 #include "app/HeadlessTour.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterControl.h"
+#include "engine/scene/HeadlessRun.h"
+#include "engine/scene/Reflection.h"
+#include "player/PlayerController.h"
 
 namespace app {
+namespace {
 
-int playHeadlessTour(const TourOptions&) {
-  std::fputs("umbral play: no display; the headless tour is not built yet\n", stderr);
-  return 1;
+namespace fs = std::filesystem;
+
+// What a player would want to know of the run: how far the tour went and what it did.
+struct TourStats {
+  int64_t frames = 0;
+  double distance = 0;    // m travelled by the player
+  float highest = -1e9f;  // m, the highest the player's centre went
+  float fastestFall = 0;  // m/s, the most negative vertical speed of the capsule
+  int crouchedFrames = 0;
+  int proneFrames = 0;
+  int runningFrames = 0;
+  bool havePosition = false;
+  engine::Vec3 last{0, 0, 0};
+
+  void observe(engine::Engine& engine) {
+    frames = engine.time().frameCount();
+    PlayerController* player = engine::findObjectOfType<PlayerController>();
+    if (!player) return;
+    const engine::Vec3 p = player->transform().position();
+    if (havePosition) distance += glm::length(p - last);
+    last = p;
+    havePosition = true;
+    highest = std::max(highest, p.y);
+    if (auto* capsule = player->gameObject().getComponent<engine::CharacterControl>())
+      fastestFall = std::min(fastestFall, capsule->velocity().y);
+    crouchedFrames += player->characterState == PlayerController::CharacterState::Crouch;
+    proneFrames += player->characterState == PlayerController::CharacterState::Prone;
+    runningFrames += player->isRunning;
+  }
+};
+
+// The tour lasts until its last scripted event, and a moment more to see where it ends.
+double tourLength(const engine::Json& script) {
+  double last = 0;
+  for (const engine::Json& event : script.value("events", engine::Json::array()))
+    if (event.contains("time") && event["time"].is_number())
+      last = std::max(last, event["time"].get<double>());
+  return last + 2.0;
+}
+
+bool readJson(const fs::path& file, engine::Json& out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  out = engine::Json::parse(in, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+  return !out.is_discarded();
+}
+
+}  // namespace
+
+int playHeadlessTour(const TourOptions& options) {
+  const fs::path scenes = options.assetRoot / "scenes";
+  engine::RunOptions run;
+  run.scene = scenes / "demo.json";
+  run.input = scenes / "demo-tour.json";
+  run.assetRoot = options.assetRoot;
+
+  engine::Json script, shots;
+  if (!readJson(*run.input, script)) {
+    std::fprintf(stderr, "umbral play: cannot read the tour %s\n", run.input->string().c_str());
+    return 1;
+  }
+  run.seconds = tourLength(script);
+  // The moments worth a picture, with their captions for the summary.
+  std::vector<std::string> captions;
+  if (readJson(scenes / "demo-shots.json", shots) && shots.is_array())
+    for (const engine::Json& shot : shots) {
+      if (!shot.is_object() || !shot.contains("time") || !shot["time"].is_number() ||
+          !shot.contains("file") || !shot["file"].is_string())
+        continue;
+      // Only a plain file name: the pictures stay inside the output folder.
+      const fs::path name = fs::path(shot["file"].get<std::string>()).filename();
+      if (name.empty() || name == "." || name == "..") continue;
+      run.screenshots.push_back({shot["time"].get<double>(), options.outDir / name});
+      captions.push_back(shot.value("what", ""));
+    }
+
+  TourStats stats;
+  run.afterFrame = [&](engine::Engine& engine) { stats.observe(engine); };
+
+  std::error_code ec;
+  fs::create_directories(options.outDir, ec);
+  const fs::path traceFile = options.outDir / "tour-trace.jsonl";
+  std::ofstream trace(traceFile, std::ios::trunc);
+  run.watches = {"Player.position"};
+
+  std::cout << "Playing the demo tour headless (" << *run.seconds << " s of game time, "
+            << run.screenshots.size() << " screenshots)..." << std::endl;
+  std::ostringstream discarded;
+  std::ostream& traceOut = trace ? static_cast<std::ostream&>(trace) : discarded;
+  auto start = std::chrono::steady_clock::now();
+  // Progress (each screenshot as it is written) and problems go to the terminal as they come.
+  int status = engine::runHeadless(run, traceOut, std::cout);
+  if (!stats.havePosition && !run.screenshots.empty()) {
+    // A machine without any GL still gets its tour, without the pictures.
+    std::cout << "Touring again without screenshots." << std::endl;
+    run.screenshots.clear();
+    traceOut.clear();
+    start = std::chrono::steady_clock::now();
+    status = engine::runHeadless(run, traceOut, std::cout);
+  }
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!stats.havePosition) {
+    std::fprintf(stderr, "umbral play: the tour did not run\n");
+    return status ? status : 1;
+  }
+  const double frames = static_cast<double>(stats.frames);
+  const double fps = wall > 0 ? frames / wall : 0;
+  std::printf(
+      "\nTour summary\n"
+      "  %.0f frames, %.1f s of game time, in %.1f s of real time (%.0f frames per second%s)\n"
+      "  travelled %.0f m; highest point %.1f m; fastest fall %.1f m/s\n"
+      "  ran %.1f s, crouched %.1f s, lay prone %.1f s\n"
+      "  ended at (%.1f, %.1f, %.1f)\n",
+      frames, frames * run.step, wall, fps,
+      run.screenshots.empty() ? ", not rendering" : ", rendering every frame in software",
+      stats.distance, stats.highest, stats.fastestFall, stats.runningFrames * run.step,
+      stats.crouchedFrames * run.step, stats.proneFrames * run.step, stats.last.x, stats.last.y,
+      stats.last.z);
+  if (!run.screenshots.empty()) {
+    std::printf("  screenshots in %s:\n", options.outDir.string().c_str());
+    for (size_t i = 0; i < run.screenshots.size(); ++i)
+      std::printf("    %-24s %s\n", run.screenshots[i].file.filename().string().c_str(),
+                  captions[i].c_str());
+  }
+  std::fflush(stdout);
+  if (trace) std::printf("  the frame-by-frame trace: %s\n", traceFile.string().c_str());
+  return status;
 }
 
 }  // namespace app

@@ -28,7 +28,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 // A clip by its path under assets/, as animator controllers name them.
 inline engine::AnimationClipPtr clipAsset(std::string_view path) {
-  return engine::loadAnimationClip(readFile(assetsRoot() / path), path);
+  const std::string bytes = readFile(assetsRoot() / path);
+  return engine::loadAnimationClip(std::string_view(bytes), path);
 }
 
 // Every transform path a curve of the controller's clips names, made below `root` where missing.

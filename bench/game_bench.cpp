@@ -1,0 +1,81 @@
+// The whole game frame on the demo level while the scripted tour plays: every subsystem and
+// every component, without rendering and with the renderer drawing 1280x720 in software (there
+// is no GPU on the measuring machine, so the second is a floor, not a target).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Errors.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Subsystems.h"
+#include "engine/scene/InputScript.h"
+#include "engine/scene/SceneLoader.h"
+#include "support/ProjectAssets.h"
+
+namespace {
+
+struct Demo {
+  engine::Engine engine{{.fixedStep = 1.0 / 60}};
+  std::unique_ptr<engine::Subsystems> systems;
+  std::shared_ptr<engine::AssetDatabase> assets =
+      std::make_shared<engine::AssetDatabase>(test::assetsRoot());
+  std::unique_ptr<engine::InputScript> tour;
+
+  explicit Demo(bool render) {
+    engine::SubsystemSettings settings{.audio = {.backend = engine::AudioBackend::Loopback}};
+    if (render) settings.render = engine::RenderSettings{.width = 1280, .height = 720};
+    systems = std::make_unique<engine::Subsystems>(engine, settings);
+    start();
+  }
+  ~Demo() {
+    if (tour) engine.removeInputSource(*tour);
+  }
+
+  // Loads the level afresh and starts the tour from its beginning.
+  void start() {
+    if (tour) engine.removeInputSource(*tour);
+    tour.reset();
+    engine::loadSceneFile(engine, test::assetsRoot() / "scenes" / "demo.json", assets);
+    tour = engine::InputScript::readFile(test::assetsRoot() / "scenes" / "demo-tour.json",
+                                         *engine.scene(), assets);
+    engine.addInputSource(*tour);
+    startFrame = engine.time().frameCount();
+  }
+
+  int64_t startFrame = 0;
+};
+
+// The tour is about a minute long; the level starts again after 50 s of it, outside the timing.
+void playTour(benchmark::State& state, bool render) {
+  Demo demo(render);
+  for (auto _ : state) {
+    if (demo.engine.time().frameCount() - demo.startFrame >= 50 * 60) {
+      state.PauseTiming();
+      demo.start();
+      state.ResumeTiming();
+    }
+    demo.engine.step();
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DemoFrameWithoutRendering(benchmark::State& state) {
+  playTour(state, false);
+}
+BENCHMARK(BM_DemoFrameWithoutRendering)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_DemoFrameRendering1280x720(benchmark::State& state) {
+  try {
+    playTour(state, true);
+  } catch (const engine::Error& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_DemoFrameRendering1280x720)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

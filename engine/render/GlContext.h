@@ -1,7 +1,9 @@
 #pragma once
-// A headless OpenGL ES 3.0 context: an EGL display on Mesa's surfaceless platform and a context
-// with no surface, made current on the calling thread. Drawing goes into framebuffer objects.
-// The display is initialised once per process and never terminated; each context is destroyed.
+// A headless OpenGL ES 3.0 context: an EGL display on Mesa's surfaceless platform and a context,
+// made current on the calling thread. Drawing goes into framebuffer objects. Asked for a surface
+// size, the context also gets an offscreen surface of that size as its default framebuffer (0),
+// standing in for a window's. The display is initialised once per process and never terminated;
+// each context and surface is destroyed.
 
 #include <memory>
 
@@ -12,6 +14,9 @@ class GlContext {
   // Raises ArgumentError (message starting "No headless GL: ") when the machine has no EGL
   // display or cannot make a GLES 3 context, so callers and tests can tell it apart.
   GlContext();
+  // The same with a default framebuffer of `surfaceWidth` x `surfaceHeight` pixels (RGBA8);
+  // ArgumentError when a size is not positive.
+  GlContext(int surfaceWidth, int surfaceHeight);
   ~GlContext();
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
@@ -21,6 +26,8 @@ class GlContext {
 
  private:
   struct Egl;
+  GlContext(int surfaceWidth, int surfaceHeight, bool surfaceless);
+
   std::unique_ptr<Egl> egl_;
 };
 

@@ -9,7 +9,8 @@ namespace {
     registerEnum<PrimitiveType>("PrimitiveType", {{"Box", PrimitiveType::Box},
                                                   {"Sphere", PrimitiveType::Sphere},
                                                   {"Capsule", PrimitiveType::Capsule},
-                                                  {"Plane", PrimitiveType::Plane}});
+                                                  {"Plane", PrimitiveType::Plane},
+                                                  {"Mesh", PrimitiveType::Mesh}});
 
 [[maybe_unused]] const auto kRegistration =
     registerComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
@@ -17,6 +18,8 @@ namespace {
       t.field("size", &MeshRenderer::size).unit("m");
       t.field("radius", &MeshRenderer::radius).range(0, 1e6).unit("m");
       t.field("height", &MeshRenderer::height).range(0, 1e6).unit("m");
+      t.field("vertices", &MeshRenderer::vertices).unit("m");
+      t.field("indices", &MeshRenderer::indices);
       t.field("color", &MeshRenderer::color);
     });
 

@@ -1,13 +1,19 @@
 #pragma once
-// A built-in shape drawn in one flat colour, lit by the renderer's light. Its object's transform
-// places, turns and scales it; its layer decides which cameras see it.
+// A shape drawn in one flat colour, lit by the renderer's light: a built-in primitive, or a
+// static triangle mesh given as lists (the same lists a MeshCollider takes, so a level can hand
+// both the same data). Its object's transform places, turns and scales it; its layer decides
+// which cameras see it. A colour with alpha below 1 is see-through: drawn after the opaque
+// shapes, farthest first, blended over them (a translucent plane ripples like water).
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
 namespace engine {
 
-enum class PrimitiveType : uint8_t { Box, Sphere, Capsule, Plane };
+enum class PrimitiveType : uint8_t { Box, Sphere, Capsule, Plane, Mesh };
 
 class MeshRenderer : public Component {
  public:
@@ -15,6 +21,12 @@ class MeshRenderer : public Component {
   Vec3 size{1.0f, 1.0f, 1.0f};  // m; Box: full extents, Plane: x and z extents (y unused)
   float radius = 0.5f;          // m; Sphere and Capsule
   float height = 2.0f;          // m; Capsule, end to end along y (at least 2 * radius)
+  // Mesh: positions in the object's space (m) and three indices into them per triangle. Each
+  // triangle is shaded flat and lit on the side it is seen from, so winding does not matter.
+  // Read when first drawn and again when the list sizes or the end vertices change; an index
+  // outside the vertices is refused (an error line, once) and the renderer is not drawn.
+  std::vector<Vec3> vertices;
+  std::vector<int32_t> indices;
   Rgba color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 

@@ -1,11 +1,19 @@
 #pragma once
-// The renderer: at frame step 11 it draws every active, enabled Camera of the running scene into
-// an offscreen framebuffer, lowest depth first. Each camera clears depth; the lowest-depth one
-// also clears colour to its background colour. A camera draws the MeshRenderers on objects whose
-// layer is in its culling mask, lit by one directional light and an ambient term.
+// The renderer: at frame step 11 it draws the running scene into an offscreen framebuffer.
 //
-// It owns a headless GL context (GlContext) and needs no window. Only one renderer exists at a
-// time (current() names it).
+// Every active, enabled Camera draws, lowest depth first. Each clears depth; the lowest-depth
+// one also clears colour to its background colour. A camera draws what is on a layer in its
+// culling mask: first the opaque MeshRenderers, lit by one directional light and an ambient
+// term; then world text (TextMesh); then the see-through MeshRenderers (alpha below 1),
+// farthest first, blended and without writing depth; then the particles of ParticleSystems as
+// soft round sprites facing the camera. Last, over the whole picture and whatever the layers,
+// the user-interface canvas (Canvas::current(), when there is one): Images, Buttons, the
+// Joystick's base and handle and Labels, in the canvas's drawing order.
+//
+// The picture stays offscreen, so screenshots and readPixels work headless or in a window:
+// present() copies it to the current context's window. Only one renderer exists at a time
+// (current() names it). Its size is the screen size of the input, so the canvas lays out and
+// takes presses on the picture the renderer draws.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,12 +22,17 @@
 
 #include "engine/core/Engine.h"
 #include "engine/math/Math.h"
+#include "engine/render/GlyphAtlas.h"
 
 namespace engine {
 
 class Camera;
+class Canvas;
+class GameObject;
 class GlContext;
 class MeshRenderer;
+class ParticleSystem;
+class TextMesh;
 
 struct RenderSettings {
   int width = 640;   // px
@@ -28,10 +41,18 @@ struct RenderSettings {
   Vec3 lightDirection{0.3f, -1.0f, 0.5f};
   Rgba lightColor{0.8f, 0.8f, 0.8f, 1.0f};
   Rgba ambientColor{0.25f, 0.25f, 0.25f, 1.0f};
+  // Off: the renderer makes its own headless context. On: it draws with the GL (ES 3.0) context
+  // current on the calling thread when it is made, such as a window's, which must stay current
+  // for every call, the destructor included.
+  bool useCurrentContext = false;
+  // The folder the sprite paths of Images are relative to, as the asset database's root.
+  std::filesystem::path assetRoot = "assets";
+  // The font of Labels and TextMeshes, read when text is first drawn.
+  std::filesystem::path fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 
 // Pixels of the framebuffer, RGBA 8 bits per channel, top row first.
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
@@ -42,8 +63,9 @@ struct Image {
 
 class Renderer final : public FrameSystem {
  public:
-  // Raises ArgumentError when the size is not positive, or (message starting "No headless GL: ")
-  // when no GL context can be made.
+  // Sets the input's screen size to the render size. Raises ArgumentError when the size is not
+  // positive, when a current context is asked for and none is current, or (message starting
+  // "No headless GL: ") when no headless GL context can be made.
   explicit Renderer(Engine& engine, RenderSettings settings = {});
   ~Renderer() override;
   Renderer(const Renderer&) = delete;
@@ -53,11 +75,20 @@ class Renderer final : public FrameSystem {
   static Renderer* current();
 
   void runFrameStep() override { render(); }
-  // Draws the scene's cameras now.
+  // Draws the scene's cameras and the canvas now.
   void render();
 
+  // Makes the picture `width` x `height` pixels from the next render on, and the input's screen
+  // that size. ArgumentError when a size is not positive.
+  void resize(int width, int height);
+  // Copies the last picture to the default framebuffer (0) of the current context, scaled to
+  // `drawableWidth` x `drawableHeight` pixels; the caller swaps buffers after. A drawable with no
+  // pixels (a minimised window) gets nothing, and so does a renderer with its own headless
+  // context, which has no window. The window must not be multisampled.
+  void present(int drawableWidth, int drawableHeight);
+
   // What the last render drew.
-  Image readPixels();
+  PixelImage readPixels();
   // Writes readPixels() as a PNG file (ArgumentError when it cannot be written).
   void saveScreenshot(const std::filesystem::path& path);
 
@@ -66,20 +97,71 @@ class Renderer final : public FrameSystem {
   Mat4 viewProjection(const Camera& camera) const;
 
  private:
-  struct Mesh;
   struct Gl;
+  // A run of vertices of one text or particle system, uploaded once a frame for every camera.
+  struct TextRun {
+    const TextMesh* text;
+    int first, count;
+  };
+  struct ParticleRun {
+    const ParticleSystem* system;
+    int first, count;
+  };
+  struct Translucent {
+    float distance;
+    const MeshRenderer* renderer;
+  };
+  // One draw of the canvas: a coloured, sprite or glyph quad run.
+  struct CanvasDraw {
+    int first, count;
+    Rgba color;
+    unsigned texture;  // a sprite, the glyph atlas, or 0 for plain colour
+    bool glyphs;
+    bool disc;
+  };
 
-  const Mesh& meshFor(const MeshRenderer& renderer);
+  void makeCurrent();
+  void allocateFramebuffer();
+
+  // --- Steps of a render, in order ---
+  void gatherScene();
+  void uploadParticles();
+  void buildWorldText();
   void drawCamera(const Camera& camera, bool clearColor);
+  void drawOpaqueMeshes(const Camera& camera, const Mat4& viewProjection);
+  void drawWorldText(const Camera& camera, const Mat4& viewProjection);
+  void drawTranslucentMeshes(const Camera& camera, const Mat4& viewProjection);
+  void drawParticles(const Camera& camera, const Mat4& viewProjection);
+  void buildCanvas(const Canvas& canvas);
+  void drawCanvas(const Canvas& canvas);
+
+  // --- Helpers ---
+  void drawMesh(const MeshRenderer& renderer, const Mat4& viewProjection, bool ripple);
+  void addCanvasObject(const GameObject& object, const Canvas& canvas);
+  void addCanvasQuad(Vec2 min, Vec2 max, Rgba color, unsigned texture, bool disc);
+  const GlyphAtlas* atlas();
 
   Engine& engine_;
   RenderSettings settings_;
-  std::unique_ptr<GlContext> context_;
+  std::unique_ptr<GlContext> context_;  // null when drawing with the caller's context
   std::unique_ptr<Gl> gl_;
+  std::unique_ptr<GlyphAtlas> atlas_;
+  bool fontFailed_ = false;
+  int64_t renders_ = 0;
+
+  // Scratch lists, refilled every render; they only grow.
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> meshRenderers_;
+  std::vector<TextMesh*> textMeshes_;
   std::vector<Camera*> cameraScratch_;
   std::vector<MeshRenderer*> meshScratch_;
+  std::vector<TextMesh*> textScratch_;
+  std::vector<Translucent> translucent_;
+  std::vector<TextRun> textRuns_;
+  std::vector<ParticleRun> particleRuns_;
+  std::vector<CanvasDraw> canvasDraws_;
+  std::vector<QuadVertex> textVertices_;
+  std::vector<QuadVertex> canvasVertices_;
 };
 
 }  // namespace engine

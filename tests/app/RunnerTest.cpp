@@ -268,7 +268,7 @@ TEST(Runner, ScreenshotsArePicturesOfTheirMomentAndMissedOnesAreReported) {
   engine::Rgba centre{}, corner{};
   o.afterFrame = [&](engine::Engine&) {
     if (engine::Renderer* r = engine::Renderer::current()) {
-      const engine::Image image = r->readPixels();
+      const engine::PixelImage image = r->readPixels();
       centre = image.at(160, 90);
       corner = image.at(2, 2);
     }

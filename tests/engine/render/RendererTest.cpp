@@ -1,3 +1,5 @@
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -5,16 +7,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string_view>
 
+#include "RenderFixture.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/core/Errors.h"
-#include "engine/core/GameObject.h"
-#include "engine/physics/Layers.h"
-#include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/GlContext.h"
 #include "engine/scene/SceneLoader.h"
-#include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,69 +20,16 @@ namespace {
 using engine::PrimitiveType;
 using engine::Rgba;
 using engine::Vec3;
+using test::greenish;
+using test::near;
+using test::reddish;
 
-constexpr int kWidth = 160, kHeight = 90;
-constexpr Rgba kBackground{0.1f, 0.2f, 0.6f, 1.0f};
-constexpr int kArmsLayer = 6;
+constexpr Rgba kBackground = test::kSky;
 
-bool near(Rgba a, Rgba b, float tolerance = 2.5f / 255.0f) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
-}
-bool reddish(Rgba c) {
-  return c.r > 0.4f && c.g < 0.1f && c.b < 0.1f;
-}
-bool greenish(Rgba c) {
-  return c.g > 0.4f && c.r < 0.1f && c.b < 0.1f;
-}
-
-// A grey floor and a red 1 m box at eye height 5 m in front of a camera that looks along +z.
-class Render : public test::EngineFixture {
- protected:
-  std::unique_ptr<engine::Renderer> renderer;
-  engine::Camera* camera = nullptr;
-  engine::MeshRenderer* box = nullptr;
-
-  void SetUp() override {
-    try {
-      renderer = std::make_unique<engine::Renderer>(
-          engine, engine::RenderSettings{.width = kWidth, .height = kHeight});
-    } catch (const engine::ArgumentError& e) {
-      GTEST_SKIP() << e.what();
-    }
-    load([this](engine::Scene& s) {
-      auto& eye = s.createObject("Camera");
-      eye.transform().setPosition({0, 1, -5});
-      camera = &eye.addComponent<engine::Camera>();
-      camera->backgroundColor = kBackground;
-      camera->cullingMask &= ~engine::layerBit(kArmsLayer);
-      mesh(s, "Floor", PrimitiveType::Plane, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}).size = {20, 0, 20};
-      box = &mesh(s, "Box", PrimitiveType::Box, {0, 1, 0}, {1, 0, 0, 1});
-    });
-  }
-  void TearDown() override {
-    EngineFixture::TearDown();
-    renderer.reset();
-  }
-
-  static engine::MeshRenderer& mesh(engine::Scene& s, const char* name, PrimitiveType primitive,
-                                    Vec3 position, Rgba color) {
-    auto& o = s.createObject(name);
-    o.transform().setPosition(position);
-    auto& m = o.addComponent<engine::MeshRenderer>();
-    m.primitive = primitive;
-    m.color = color;
-    return m;
-  }
-
-  engine::Image draw() {
-    frames(1);
-    return renderer->readPixels();
-  }
-};
+class Render : public test::RenderFixture {};
 
 TEST_F(Render, TheBoxIsLitRedAtTheCentreTheFloorBelowAndTheSkyIsBackground) {
-  const engine::Image image = draw();
+  const engine::PixelImage image = draw();
   ASSERT_EQ(image.width, kWidth);
   ASSERT_EQ(image.height, kHeight);
   const Rgba centre = image.at(kWidth / 2, kHeight / 2);
@@ -107,7 +52,7 @@ TEST_F(Render, ObjectsLandOnTheSideOfThePictureTheyAreOn) {
                         Case{{-2.5f, 1, 0}, kWidth / 4 - 10, kHeight / 2},
                         Case{{0, 2.5f, 0}, kWidth / 2, kHeight / 4 - 4}}) {
     box->transform().setPosition(c.position);
-    const engine::Image image = draw();
+    const engine::PixelImage image = draw();
     EXPECT_TRUE(reddish(image.at(c.x, c.y))) << "box at " << c.position.x << ", " << c.position.y;
     EXPECT_FALSE(reddish(image.at(kWidth - 1 - c.x, kHeight - 1 - c.y))) << "not mirrored";
   }
@@ -116,7 +61,7 @@ TEST_F(Render, ObjectsLandOnTheSideOfThePictureTheyAreOn) {
 TEST_F(Render, LayersOutsideTheCullingMaskAreNotDrawn) {
   box->gameObject().setLayer(3);
   camera->cullingMask = ~engine::layerBit(3);
-  engine::Image image = draw();
+  engine::PixelImage image = draw();
   EXPECT_TRUE(near(image.at(kWidth / 2, kHeight / 2), kBackground)) << "the box is culled";
   EXPECT_FALSE(near(image.at(kWidth / 2, kHeight - 2), kBackground)) << "the floor is not";
 
@@ -145,7 +90,7 @@ TEST_F(Render, TheHigherDepthCameraDrawsOverTheLowerOne) {
   };
   for (const Case& c : {Case{1, true, kBackground}, Case{-1, false, {1, 1, 1, 1}}}) {
     armsCamera.depth = c.armsDepth;
-    const engine::Image image = draw();
+    const engine::PixelImage image = draw();
     const Rgba centre = image.at(kWidth / 2, kHeight / 2);
     EXPECT_EQ(greenish(centre), c.greenOnTop) << "arms depth " << c.armsDepth;
     EXPECT_EQ(reddish(centre), !c.greenOnTop) << "arms depth " << c.armsDepth;
@@ -164,14 +109,14 @@ TEST_F(Render, AMeshRendererFromSceneDataDrawsItsShape) {
       "primitive": "Capsule", "radius": 0.5, "height": 3, "color": "#00ff00ff"}}]}]})";
   engine::loadSceneJson(engine, engine::parseSceneText(text, "pillar.json"), "pillar.json",
                         std::make_shared<engine::AssetDatabase>(test::tempDir("render")));
-  const engine::Image image = draw();
+  const engine::PixelImage image = draw();
   EXPECT_TRUE(greenish(image.at(kWidth / 2, kHeight / 2)));
   EXPECT_TRUE(greenish(image.at(kWidth / 2, kHeight / 2 - 24))) << "1.4 m above its centre";
   EXPECT_TRUE(near(image.at(kWidth / 2 - 12, kHeight / 2), {0, 0, 0, 1})) << "0.7 m to the side";
 }
 
 TEST_F(Render, TheScreenshotIsAPngOfThePictureTopRowFirst) {
-  const engine::Image image = draw();
+  const engine::PixelImage image = draw();
   const auto path = test::tempDir("render") / "shot.png";
   renderer->saveScreenshot(path);
 
@@ -192,6 +137,97 @@ TEST_F(Render, TheScreenshotIsAPngOfThePictureTopRowFirst) {
 
   EXPECT_THROW(renderer->saveScreenshot(path / "no" / "such.png"), engine::ArgumentError);
   std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Render, ResizeChangesThePictureAndTheInputScreen) {
+  EXPECT_EQ(engine.input().screenWidth(), kWidth) << "made at its size";
+  EXPECT_EQ(engine.input().screenHeight(), kHeight);
+  renderer->resize(320, 100);
+  EXPECT_EQ(engine.input().screenWidth(), 320);
+  EXPECT_EQ(engine.input().screenHeight(), 100);
+  const engine::PixelImage image = draw();
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 100);
+  EXPECT_TRUE(reddish(image.at(160, 50))) << "the box in the middle of the new picture";
+  EXPECT_TRUE(near(image.at(319, 0), kBackground));
+
+  for (const auto& [w, h] : {std::pair{0, 10}, {10, 0}, {-4, 4}})
+    EXPECT_THROW(renderer->resize(w, h), engine::ArgumentError) << w << "x" << h;
+  EXPECT_EQ(renderer->readPixels().width, 320) << "a refused size changes nothing";
+  EXPECT_EQ(engine.input().screenWidth(), 320);
+}
+
+// The renderer drawing with a context the caller made and made current, as a window's. The
+// context's own surface stands in for the window: present() copies the picture onto it.
+class CurrentContext : public test::EngineFixture {
+ protected:
+  std::unique_ptr<engine::GlContext> window;
+  std::unique_ptr<engine::Renderer> renderer;
+
+  void SetUp() override {
+    try {
+      window = std::make_unique<engine::GlContext>(64, 36);
+    } catch (const engine::ArgumentError& e) {
+      if (!std::string_view(e.what()).starts_with("No headless GL: ")) throw;
+      GTEST_SKIP() << e.what();
+    }
+    renderer = std::make_unique<engine::Renderer>(
+        engine, engine::RenderSettings{.width = 160, .height = 90, .useCurrentContext = true});
+    // A red box high in the picture over a blue sky.
+    load([](engine::Scene& s) {
+      auto& eye = s.createObject("Camera");
+      eye.transform().setPosition({0, 1, -5});
+      eye.addComponent<engine::Camera>().backgroundColor = kBackground;
+      auto& box = s.createObject("Box");
+      box.transform().setPosition({0, 2.5f, 0});
+      box.addComponent<engine::MeshRenderer>().color = {1, 0, 0, 1};
+    });
+  }
+  void TearDown() override {
+    EngineFixture::TearDown();
+    renderer.reset();
+    window.reset();
+  }
+};
+
+TEST_F(CurrentContext, TheRendererDrawsWithTheCallersContextAndPresentsToItsWindow) {
+  frames(1);
+  const engine::PixelImage image = renderer->readPixels();
+  EXPECT_TRUE(reddish(image.at(80, 18)));
+  EXPECT_TRUE(near(image.at(80, 70), kBackground));
+
+  renderer->present(64, 36);
+  // The window's pixels, bottom row first as GL reads them.
+  unsigned char shown[64 * 36 * 4] = {};
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 64, 36, GL_RGBA, GL_UNSIGNED_BYTE, shown);
+  const auto pixel = [&](int x, int rowFromTop) {
+    const unsigned char* p = &shown[((35 - rowFromTop) * 64 + x) * 4];
+    return Rgba{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+  };
+  EXPECT_TRUE(reddish(pixel(32, 7))) << "scaled to the window, the same way up";
+  EXPECT_TRUE(near(pixel(32, 28), kBackground, 0.02f));
+  EXPECT_TRUE(near(pixel(0, 0), kBackground, 0.02f));
+
+  EXPECT_EQ(renderer->readPixels().pixels, image.pixels) << "screenshots read the picture";
+  renderer->present(0, 0);  // a minimised window: nothing to do
+}
+
+TEST(RenderWithoutContext, UsingTheCurrentContextWhenThereIsNoneIsRefused) {
+  engine::Engine engine;
+  if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY)
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  try {
+    engine::Renderer renderer(engine, {.useCurrentContext = true});
+    ADD_FAILURE() << "made a renderer without a context";
+  } catch (const engine::ArgumentError& e) {
+    EXPECT_NE(std::string(e.what()).find("none is current"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

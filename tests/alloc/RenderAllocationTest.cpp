@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "alloc/AllocationCounter.h"
+#include "engine/core/Errors.h"
+#include "engine/core/GameObject.h"
+#include "engine/particles/ParticleSimulator.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiFixture.h"
+
+namespace {
+
+using engine::PrimitiveType;
+using engine::Vec2;
+
+class RenderFrameAllocation : public test::UiFixture {
+ protected:
+  engine::ParticleSimulator particles{engine};
+  std::unique_ptr<engine::Renderer> renderer;
+
+  void SetUp() override {
+    try {
+      renderer = std::make_unique<engine::Renderer>(
+          engine, engine::RenderSettings{.width = 320, .height = 180});
+    } catch (const engine::ArgumentError& e) {
+      if (!std::string_view(e.what()).starts_with("No headless GL: ")) throw;
+      GTEST_SKIP() << e.what();
+    }
+  }
+  void TearDown() override {
+    UiFixture::TearDown();
+    renderer.reset();
+  }
+};
+
+engine::MeshRenderer& shape(engine::Scene& s, const char* name, PrimitiveType primitive,
+                            engine::Vec3 at, engine::Rgba color) {
+  auto& o = s.createObject(name);
+  o.transform().setPosition(at);
+  auto& m = o.addComponent<engine::MeshRenderer>();
+  m.primitive = primitive;
+  m.color = color;
+  return m;
+}
+
+// A frame of the game's kind: a camera walking past lit shapes, a triangle mesh, water, a sign,
+// sparks, and the on-screen controls with a finger circling on the stick.
+TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) {
+  engine::GameObject* eye = nullptr;
+  engine::Label* score = nullptr;
+  load([&](engine::Scene& s) {
+    eye = &s.createObject("Camera");
+    eye->transform().setPosition({0, 1.5f, -6});
+    eye->addComponent<engine::Camera>();
+    shape(s, "Floor", PrimitiveType::Plane, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}).size = {30, 0, 30};
+    shape(s, "Crate", PrimitiveType::Box, {1, 0.5f, 0}, {0.7f, 0.4f, 0.2f, 1});
+    shape(s, "Ball", PrimitiveType::Sphere, {-1, 0.5f, 1}, {0.2f, 0.6f, 0.9f, 1});
+    shape(s, "Pillar", PrimitiveType::Capsule, {-2, 1, 2}, {0.9f, 0.9f, 0.9f, 1});
+    auto& ramp = shape(s, "Ramp", PrimitiveType::Mesh, {2, 0, 2}, {0.6f, 0.6f, 0.3f, 1});
+    ramp.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}};
+    ramp.indices = {0, 1, 2, 0, 2, 3};
+    shape(s, "Water", PrimitiveType::Plane, {0, 0.2f, 3}, {0.2f, 0.4f, 0.9f, 0.5f}).size = {4, 0,
+                                                                                            4};
+    auto& sign = s.createObject("Sign");
+    sign.transform().setPosition({0, 2, 4});
+    sign.addComponent<engine::TextMesh>().text = "EXIT\nthis way";
+    auto& sparks = s.createObject("Sparks").addComponent<engine::ParticleSystem>();
+    sparks.emissionRate = 50;
+    sparks.startLifetime = 1;
+    sparks.startSize = 0.2f;
+
+    auto& stick = widget(s, "Joystick", {200, 200}, {200, 200});
+    stick.gameObject().addComponent<engine::Image>().color = {1, 1, 1, 0.4f};
+    stick.gameObject().addComponent<engine::Joystick>();
+    auto& jump = widget(s, "Jump", {1100, 150}, {120, 120});
+    jump.gameObject().addComponent<engine::Image>();
+    jump.gameObject().addComponent<engine::Button>();
+    auto& caption = widget(s, "Caption", {640, 680}, {400, 60});
+    caption.pointerTarget = false;
+    score = &caption.gameObject().addComponent<engine::Label>();
+    score->text = "Score 0";
+  });
+
+  // The score's text is changed within its capacity, as a game updating a counter would.
+  score->text.reserve(32);
+  auto play = [&](int from, int count) {
+    for (int f = from; f < from + count; ++f) {
+      const float a = static_cast<float>(f) * 0.1f;
+      // input() is 320 x 180 here: the stick's centre is at (50, 50) pixels.
+      input().touchMoved(0, Vec2(50, 50) + 20.0f * Vec2(std::cos(a), std::sin(a)));
+      eye->transform().setPosition({std::sin(a) * 2.0f, 1.5f, -6});
+      score->text = "Score ";
+      score->text += static_cast<char>('0' + f % 10);
+      engine.step();
+    }
+  };
+  input().touchBegan(0, {50, 50});
+  play(1, 60);  // warm up: buffers, shader variants and the glyph atlas are made here
+
+  test::AllocationCounter counter;
+  play(61, 120);
+  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_GT(engine::ParticleSystem::all().front()->particleCount(), 10) << "sparks are out";
+}
+
+}  // namespace

@@ -105,8 +105,9 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
   try {
     SubsystemSettings settings{.audio = {.backend = AudioBackend::Loopback}};
     if (!options.screenshots.empty())
-      settings.render =
-          RenderSettings{.width = options.renderWidth, .height = options.renderHeight};
+      settings.render = RenderSettings{.width = options.renderWidth,
+                                       .height = options.renderHeight,
+                                       .assetRoot = assets->root()};
     systems = std::make_unique<Subsystems>(engine, settings);
     loadSceneFile(engine, options.scene, assets);
     for (const std::string& w : options.watches) {

@@ -1,0 +1,334 @@
+// The demo level and its scripted tour: the level loads cleanly and every collider can be seen;
+// the tour reaches each station at its moment, in the stance that station needs; the ledges
+// give falls of their heights; the loose crates move and the kinematic block does not; and in
+// the Mobile configuration a drag on the left half of the screen walks, one on the right half
+// turns the view.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/HeadlessRun.h"
+#include "engine/scene/InputScript.h"
+#include "engine/scene/LayerNames.h"
+#include "engine/scene/Reflection.h"
+#include "support/RuntimeFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+using engine::Vec3;
+
+const fs::path kScenes = fs::path(UMBRAL_SOURCE_DIR) / "assets" / "scenes";
+
+// Heights of the player's centre standing on each surface: the capsule's bottom is 1 m below
+// its centre and keeps a 2 cm skin.
+constexpr float kOnFloor = 1.02f;
+constexpr float kOnLedge5 = 6.02f;
+constexpr float kOnLedge10 = 11.02f;
+constexpr double kGravity = 2 * 9.81;  // the controller's pull, twice the base gravity
+
+// The tour played once, as `umbral play` plays it headless, and kept for every test below.
+class DemoTour : public ::testing::Test {
+ protected:
+  static constexpr double kSeconds = 44.0;
+
+  static void SetUpTestSuite() {
+    engine::RunOptions options;
+    options.scene = kScenes / "demo.json";
+    options.input = kScenes / "demo-tour.json";
+    options.seconds = kSeconds;
+    options.watches = {"Player.position",
+                       "Player:PlayerController.characterState",
+                       "Player:PlayerController.sliding",
+                       "Player:PlayerController.isGrounded",
+                       "Player:CharacterControl.velocity",
+                       "Player.eulerAngles",
+                       "Player/CameraHolder.localEulerAngles",
+                       "Level/Boxes/Crate1.position",
+                       "Level/Boxes/Kinematic.position"};
+    std::ostringstream trace, errors;
+    status_ = engine::runHeadless(options, trace, errors);
+    errors_ = errors.str();
+    std::istringstream in(trace.str());
+    for (std::string line; std::getline(in, line);)
+      frames_.push_back(Json::parse(line));
+  }
+  static void TearDownTestSuite() { frames_.clear(); }
+
+  void SetUp() override {
+    ASSERT_EQ(status_, 0) << errors_;
+    ASSERT_EQ(frames_.size(), static_cast<size_t>(kSeconds * 60) + 1);
+  }
+
+  static const Json& at(double seconds) {
+    return frames_.at(static_cast<size_t>(std::lround(seconds * 60)))["values"];
+  }
+  static Vec3 vec(const Json& v) {
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  }
+  static Vec3 position(double seconds) { return vec(at(seconds)["Player.position"]); }
+
+  static inline int status_ = -1;
+  static inline std::string errors_;
+  static inline std::vector<Json> frames_;
+};
+
+TEST_F(DemoTour, RunsWithoutAnErrorFromLoadToEnd) {
+  for (const Json& frame : frames_)
+    for (const Json& line : frame["log"])
+      EXPECT_NE(line["level"], "error") << "frame " << frame["frame"] << ": " << line["text"];
+}
+
+TEST_F(DemoTour, ReachesEveryStationInItsStance) {
+  struct Checkpoint {
+    double time;
+    const char* where;
+    float height;  // of the player's centre
+    float zMin, zMax;
+    const char* stance;
+  };
+  // The stations lie along +z at x = 0 (docs/SCENES.md, "The demo level").
+  const Checkpoint checkpoints[] = {
+      {0.0, "at the start", kOnFloor, -0.01f, 0.01f, "Stand"},
+      {4.5, "up the stairs, on the 5 m ledge", kOnLedge5, 14.0f, 20.0f, "Stand"},
+      {7.0, "below the 5 m ledge", kOnFloor, 20.0f, 28.0f, "Stand"},
+      {9.8, "up the ramp, on the hilltop", kOnLedge5, 36.7f, 39.6f, "Stand"},
+      {12.0, "slid down the 50 degree slope", kOnFloor, 43.9f, 50.0f, "Stand"},
+      {16.0, "in the low passage", kOnFloor, 50.0f, 58.0f, "Crouch"},
+      {18.6, "past the passage", kOnFloor, 58.0f, 63.0f, "Stand"},
+      {22.5, "in the crawl space", kOnFloor, 63.0f, 67.0f, "Prone"},
+      {26.0, "past the crawl space", kOnFloor, 67.0f, 73.0f, "Stand"},
+      {30.0, "up the tower's ramp, on the 10 m ledge", kOnLedge10, 90.4f, 95.8f, "Stand"},
+      {32.0, "below the 10 m ledge", kOnFloor, 96.0f, 104.0f, "Stand"},
+  };
+  for (const Checkpoint& c : checkpoints) {
+    SCOPED_TRACE(c.where);
+    const Vec3 p = position(c.time);
+    EXPECT_NEAR(p.x, 0.0f, 0.05f);
+    EXPECT_NEAR(p.y, c.height, 0.05f);
+    EXPECT_GE(p.z, c.zMin);
+    EXPECT_LE(p.z, c.zMax);
+    EXPECT_EQ(at(c.time)["Player:PlayerController.characterState"], c.stance);
+  }
+}
+
+TEST_F(DemoTour, SlidesOnlyOnTheSteepSlope) {
+  for (const Json& frame : frames_) {
+    if (!frame["values"]["Player:PlayerController.sliding"].get<bool>()) continue;
+    // The slope's face spans z 39.66..43.86; the capsule's centre is over it while sliding.
+    const Vec3 p = vec(frame["values"]["Player.position"]);
+    EXPECT_GT(p.z, 39.0f) << "frame " << frame["frame"];
+    EXPECT_LT(p.z, 44.5f) << "frame " << frame["frame"];
+  }
+  bool slid = false;
+  for (double t = 10.3; t < 12.0; t += 1.0 / 60)
+    slid = slid || at(t)["Player:PlayerController.sliding"].get<bool>();
+  EXPECT_TRUE(slid);
+}
+
+TEST_F(DemoTour, LedgesGiveFallsOfTheirHeights) {
+  struct Drop {
+    const char* ledge;
+    double from, to;  // s: a window holding the whole fall
+    double height;    // m
+  };
+  const Drop drops[] = {{"5 m", 5.5, 7.5, 5.0}, {"10 m", 30.0, 32.0, 10.0}};
+  for (const Drop& d : drops) {
+    SCOPED_TRACE(d.ledge);
+    float lowest = 0;
+    int airborne = 0;
+    for (double t = d.from; t <= d.to; t += 1.0 / 60) {
+      lowest = std::min(lowest, vec(at(t)["Player:CharacterControl.velocity"]).y);
+      airborne += !at(t)["Player:PlayerController.isGrounded"].get<bool>();
+    }
+    const double impact = std::sqrt(2 * kGravity * d.height);  // m/s, falling from rest
+    EXPECT_NEAR(-lowest, impact, 0.1 * impact);
+    // The walk's downward push starts the fall a little faster than from rest.
+    const double fromRest = std::sqrt(2 * d.height / kGravity);
+    EXPECT_GT(airborne / 60.0, 0.75 * fromRest);
+    EXPECT_LT(airborne / 60.0, 1.05 * fromRest);
+    EXPECT_TRUE(at(d.to)["Player:PlayerController.isGrounded"].get<bool>()) << "landed";
+  }
+}
+
+TEST_F(DemoTour, PushesTheCrateButNotTheKinematicBlock) {
+  const Vec3 crateStart = vec(at(0)["Level/Boxes/Crate1.position"]);
+  const Vec3 crateEnd = vec(at(kSeconds)["Level/Boxes/Crate1.position"]);
+  EXPECT_GT(crateEnd.z - crateStart.z, 2.0f) << "pushed along the walk";
+  EXPECT_NEAR(crateEnd.y, crateStart.y, 0.01f) << "still on the floor";
+
+  // The player walked into the block at x = 2.5 and stopped against its face (z 110.25).
+  const Vec3 against = position(37.5);
+  EXPECT_NEAR(against.x, 2.7f, 0.1f);
+  EXPECT_NEAR(against.z, 110.25f - 0.3f, 0.05f);
+  EXPECT_EQ(at(kSeconds)["Level/Boxes/Kinematic.position"],
+            at(0)["Level/Boxes/Kinematic.position"]);
+}
+
+TEST_F(DemoTour, OnlyTheLookFingerMovesTheView) {
+  // The run button lies on the right half of the screen, where a finger turns the view; held
+  // still, it must not. The tour never turns the player.
+  for (const Json& frame : frames_)
+    ASSERT_EQ(vec(frame["values"]["Player.eulerAngles"]), Vec3(0, 0, 0))
+        << "frame " << frame["frame"];
+  // A third finger tilts the view down to watch the crate, and back up.
+  auto pitch = [](double t) { return vec(at(t)["Player/CameraHolder.localEulerAngles"]).x; };
+  EXPECT_NEAR(pitch(31.5), 0.0f, 1e-3f);
+  EXPECT_NEAR(pitch(33.0), 25.0f, 0.5f) << "down";
+  const float end = pitch(kSeconds);
+  EXPECT_NEAR(end > 180 ? end - 360 : end, 0.0f, 1e-3f) << "level again";
+}
+
+TEST_F(DemoTour, EndsBeforeTheFarWall) {
+  const Vec3 end = position(kSeconds);
+  EXPECT_NEAR(end.x, -1.0f, 0.05f);
+  EXPECT_NEAR(end.y, kOnFloor, 0.01f);
+  EXPECT_NEAR(end.z, 116.1f, 0.2f);
+  EXPECT_EQ(position(kSeconds - 1), end) << "at rest once the finger is up";
+}
+
+// ----------------------------------------------------------------------------------------------
+// The level as loaded, and the on-screen controls
+// ----------------------------------------------------------------------------------------------
+
+class DemoLevel : public test::RuntimeFixture {
+ protected:
+  void SetUp() override { load(); }
+  void TearDown() override {
+    stopScript();
+    RuntimeFixture::TearDown();
+  }
+
+  // The level afresh, with no script playing.
+  void load() {
+    stopScript();
+    engine::loadSceneFile(engine, kScenes / "demo.json", assets);
+  }
+  void stopScript() {
+    if (script) engine.removeInputSource(*script);
+    script.reset();
+  }
+
+  // Plays `events` (input script events, with times from now) for `seconds`.
+  void play(Json events, double seconds) {
+    const double now = engine.time().time();
+    for (Json& e : events)
+      e["time"] = now + e["time"].get<double>();
+    stopScript();
+    script =
+        engine::InputScript::read(Json{{"events", events}}, "drag.json", *engine.scene(), assets);
+    engine.addInputSource(*script);
+    frames(static_cast<int>(std::lround(seconds / kStep)));
+  }
+
+  engine::GameObject& player() { return object("Player"); }
+  float yaw() { return player().transform().eulerAngles().y; }
+
+  std::unique_ptr<engine::InputScript> script;
+};
+
+TEST_F(DemoLevel, LoadsWithoutAnError) {
+  frames(2);
+  for (const std::string& error : logged->errors())
+    ADD_FAILURE() << error;
+}
+
+TEST_F(DemoLevel, EveryColliderIsDrawn) {
+  std::vector<engine::Collider*> colliders, found;
+  for (engine::GameObject* root : engine.scene()->roots()) {
+    root->getComponentsInChildren(found, /*includeInactive=*/true);
+    colliders.insert(colliders.end(), found.begin(), found.end());
+  }
+  ASSERT_GT(colliders.size(), 50u);
+  for (engine::Collider* collider : colliders) {
+    if (collider->isMover()) continue;  // the player's capsule, shown by its body's boxes
+    EXPECT_NE(collider->gameObject().getComponent<engine::MeshRenderer>(), nullptr)
+        << collider->gameObject().path() << " would be an invisible obstacle";
+  }
+}
+
+TEST_F(DemoLevel, TheMainCameraSeesNeitherArmsNorTheBodyItIsIn) {
+  engine::Camera* main = engine::Camera::main();
+  ASSERT_NE(main, nullptr);
+  engine::Camera* arms = object("Player/CameraHolder/BaseKickback/WeaponKickback/ArmsCamera")
+                             .getComponent<engine::Camera>();
+  ASSERT_NE(arms, nullptr);
+  EXPECT_GT(arms->depth, main->depth) << "the arms draw over the world";
+  const int armsLayer = *engine::projectLayers().find("Arms");
+  EXPECT_EQ(arms->cullingMask, 1u << armsLayer);
+
+  std::vector<engine::MeshRenderer*> own;
+  player().getComponentsInChildren(own, /*includeInactive=*/true);
+  ASSERT_GT(own.size(), 20u) << "the first-person arms and the body";
+  for (engine::MeshRenderer* mesh : own) {
+    const uint32_t bit = 1u << mesh->gameObject().layer();
+    EXPECT_EQ(main->cullingMask & bit, 0u) << mesh->gameObject().path();
+  }
+  EXPECT_NE(main->cullingMask & (1u << *engine::projectLayers().find("Ground")), 0u);
+}
+
+TEST_F(DemoLevel, TheJoystickOnTheLeftHalfWalksThePlayer) {
+  // The stick's base is centred at (200, 200) px; 120 px off centre is a full push.
+  struct Drag {
+    const char* way;
+    float x, y;  // px, where the finger is dragged to
+    Vec3 moved;  // m after one second at the walking speed
+  };
+  const Drag drags[] = {{"forward", 200, 320, {0, 0, 3}},
+                        {"right", 320, 200, {3, 0, 0}},
+                        {"back and left", 115, 115, {-2.12f, 0, -2.12f}}};
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.way);
+    load();
+    frames(2);
+    const Vec3 start = player().transform().position();
+    Json events = Json::array({Json{{"time", 0}, {"touchBegin", 0}, {"position", {200, 200}}},
+                               Json{{"time", 0.2}, {"touchMove", 0}, {"position", {d.x, d.y}}},
+                               Json{{"time", 1.2}, {"touchEnd", 0}}});
+    play(events, 1.5);
+    const Vec3 moved = player().transform().position() - start;
+    EXPECT_NEAR(moved.x, d.moved.x, 0.1f);
+    EXPECT_NEAR(moved.y, 0.0f, 0.01f);
+    EXPECT_NEAR(moved.z, d.moved.z, 0.1f);
+    EXPECT_NEAR(yaw(), 0.0f, 1e-3f) << "the left half does not turn the view";
+  }
+}
+
+TEST_F(DemoLevel, ADragOnTheRightHalfTurnsTheViewAndTheStickFollowsIt) {
+  frames(2);
+  const Vec3 start = player().transform().position();
+  // A finger dragged 180 px to the right on the right half of the screen.
+  play(Json::parse(R"([{"time": 0, "touchBegin": 0, "position": [900, 400]},
+                       {"time": 0.1, "touchMove": 0, "position": [960, 400]},
+                       {"time": 0.2, "touchMove": 0, "position": [1020, 400]},
+                       {"time": 0.3, "touchMove": 0, "position": [1080, 400]},
+                       {"time": 0.4, "touchEnd": 0}])"),
+       0.6);
+  const float turned = yaw();
+  EXPECT_GT(turned, 30.0f) << "a drag to the right turns right";
+  EXPECT_LT(turned, 180.0f);
+  EXPECT_EQ(player().transform().position(), start) << "turning does not move";
+
+  // The stick pushed forward now walks where the view looks.
+  play(Json::parse(R"([{"time": 0, "touchBegin": 1, "position": [200, 200]},
+                       {"time": 0.1, "touchMove": 1, "position": [200, 320]},
+                       {"time": 1.1, "touchEnd": 1}])"),
+       1.3);
+  const Vec3 moved = player().transform().position() - start;
+  const float rad = glm::radians(turned);
+  EXPECT_NEAR(moved.x, 3 * std::sin(rad), 0.1f);
+  EXPECT_NEAR(moved.z, 3 * std::cos(rad), 0.1f);
+  EXPECT_NEAR(yaw(), turned, 1e-3f) << "the joystick's finger does not turn the view";
+}
+
+}  // namespace

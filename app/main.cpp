@@ -4,6 +4,8 @@
 //   umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP] [--watch PATH]...
 //              [--trace FILE] [--assets DIR] [--screenshot T:FILE]...
 //                                        a scene file headless at a fixed step, with a trace
+//   umbral play [SCENE] [--device Mobile|PC] [--assets DIR]
+//                                        the game in a window (headless tour without a display)
 //   umbral types                         the registered component types, one a line
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "app/BuiltinScene.h"
+#include "app/Play.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Subsystems.h"
@@ -35,6 +38,10 @@ int usage(int status) {
       "  to FILE (default standard output). Each --screenshot renders the game at 1280x720\n"
       "  and writes a PNG file at game time T s. Exit status 1 when the scene, the script or a\n"
       "  watch path is refused, or a screenshot cannot be taken; see docs/SCENES.md.\n"
+      "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR]\n"
+      "  Plays the scene (default DIR/scenes/demo.json, DIR default ./assets) in a window;\n"
+      "  --device picks the Mobile or PC configuration. Without a display it plays the\n"
+      "  demo tour headless.\n"
       "usage: umbral types\n"
       "  Lists the component types that scene data can name.\n",
       status == 0 ? stdout : stderr);
@@ -171,6 +178,7 @@ int types() {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "run") return run(argc, argv);
+  if (argc >= 2 && std::string_view(argv[1]) == "play") return app::play(argc, argv);
   if (argc >= 2 && std::string_view(argv[1]) == "types") return types();
   return builtin(argc, argv);
 }

@@ -36,6 +36,9 @@ Time& time() {
 Input& input() {
   return currentEngine().input();
 }
+Application& application() {
+  return currentEngine().application();
+}
 
 void Engine::loadScene(std::string name, std::function<void(Scene&)> build) {
   if (inFrame_) {

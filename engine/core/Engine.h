@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -73,6 +74,7 @@ class Engine {
   // --- Services ---
   Time& time() { return time_; }
   Input& input() { return input_; }
+  Application& application() { return application_; }
   RoutineScheduler& routines() { return routines_; }
   MainThreadQueue& mainThread() { return mainThread_; }
   void addSystem(FrameStep step, FrameSystem& system);
@@ -86,6 +88,7 @@ class Engine {
 
   Time time_;
   Input input_;
+  Application application_;
   RoutineScheduler routines_{time_};
   MainThreadQueue mainThread_;
   std::unique_ptr<Scene> scene_;
@@ -105,6 +108,7 @@ class Engine {
 Engine& currentEngine();
 Time& time();
 Input& input();
+Application& application();
 
 // The first component of type T (or derived) on an active object of the loaded scene.
 template <class T>

@@ -320,18 +320,21 @@ void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::s
 }
 
 void loadSceneJson(Engine& engine, Json document, const std::string& file,
-                   std::shared_ptr<AssetDatabase> assets) {
+                   std::shared_ptr<AssetDatabase> assets, std::function<void(Scene&)> afterBuild) {
   auto doc = std::make_shared<const Json>(std::move(document));
   std::string name = std::filesystem::path(file).stem().string();
   if (doc->is_object())
     if (const Json* n = member(*doc, "name"); n && n->is_string()) name = n->get<std::string>();
-  engine.loadScene(name,
-                   [doc, file, assets](Scene& scene) { buildScene(scene, doc, file, assets); });
+  engine.loadScene(name, [doc, file, assets, afterBuild = std::move(afterBuild)](Scene& scene) {
+    buildScene(scene, doc, file, assets);
+    if (afterBuild) afterBuild(scene);
+  });
 }
 
 void loadSceneFile(Engine& engine, const std::filesystem::path& file,
-                   std::shared_ptr<AssetDatabase> assets) {
-  loadSceneJson(engine, readSceneFile(file), file.string(), std::move(assets));
+                   std::shared_ptr<AssetDatabase> assets, std::function<void(Scene&)> afterBuild) {
+  loadSceneJson(engine, readSceneFile(file), file.string(), std::move(assets),
+                std::move(afterBuild));
 }
 
 bool isTemplate(const GameObject& object) {

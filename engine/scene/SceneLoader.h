@@ -8,6 +8,7 @@
 // pointer, or line and column for malformed JSON) and what is wrong.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,10 +36,15 @@ nlohmann::json readSceneFile(const std::filesystem::path& file);
 // Loads the scene through Engine::loadScene: the current scene is unloaded, the new one built,
 // then its creation hooks run. A refused scene leaves no object behind and runs no hook (the
 // engine is then without a scene). The asset database is kept by the scene's templates.
+// `afterBuild` runs once every object is built and every reference resolved, before any
+// creation hook: the place to change designer fields from outside the data (a command-line
+// choice). An error it throws discards the half-built scene and propagates, as the data's do.
 void loadSceneFile(Engine& engine, const std::filesystem::path& file,
-                   std::shared_ptr<AssetDatabase> assets);
+                   std::shared_ptr<AssetDatabase> assets,
+                   std::function<void(Scene&)> afterBuild = nullptr);
 void loadSceneJson(Engine& engine, nlohmann::json document, const std::string& file,
-                   std::shared_ptr<AssetDatabase> assets);
+                   std::shared_ptr<AssetDatabase> assets,
+                   std::function<void(Scene&)> afterBuild = nullptr);
 
 // Builds the objects of `document` into `scene`, which is loading (no hooks run here).
 void buildScene(Scene& scene, std::shared_ptr<const nlohmann::json> document,

@@ -1,0 +1,42 @@
+#pragma once
+// `umbral play [SCENE] [--device Mobile|PC] [--assets DIR]`: the game in a window, on the real
+// clock, with the keyboard, mouse, touches and gamepads; without a display, the demo tour
+// headless instead.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "controls/First_Person_Controller_Manager.h"
+
+namespace engine {
+class Engine;
+class Subsystems;
+}  // namespace engine
+
+namespace app {
+
+struct PlayOptions {
+  // Empty: scenes/demo.json under the asset root.
+  std::filesystem::path scene;
+  // By default the nearest folder named "assets" holding the scene, else ./assets.
+  std::optional<std::filesystem::path> assetRoot;
+  // Overrides the configuration of the scene's device-type selectors before they publish it.
+  std::optional<First_Person_Controller_Manager::DeviceType> device;
+  // Called after every frame has been presented; tests watch or end a game through it.
+  std::function<void(engine::Engine&, engine::Subsystems&)> afterFrame;
+};
+
+// The command line after "play"; returns the exit status.
+int play(int argc, char** argv);
+
+// Plays until the window is closed. Raises engine::NoDisplayError when no window can be made
+// (before anything is loaded); returns 1 with the reason on standard error when the scene is
+// refused, else 0.
+int playWindowed(const PlayOptions& options);
+
+// The asset root and scene file that `options` name.
+std::filesystem::path playAssetRoot(const PlayOptions& options);
+std::filesystem::path playScene(const PlayOptions& options);
+
+}  // namespace app

@@ -11,7 +11,7 @@ build: deps
 	@cmake --build --preset release
 
 run: build
-	@build/release/app/umbral
+	@build/release/app/umbral play
 
 test: deps
 	@tools/run-tests.sh

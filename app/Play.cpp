@@ -108,7 +108,10 @@ class InputSourceScope {
 std::filesystem::path playAssetRoot(const PlayOptions& options) {
   if (options.assetRoot) return *options.assetRoot;
   if (!options.scene.empty()) return engine::defaultAssetRoot(options.scene);
-  return "assets";
+  // The demo beside the working directory, else the one of the tree this program was built from.
+  std::error_code ec;
+  if (std::filesystem::exists("assets/scenes/demo.json", ec)) return "assets";
+  return UMBRAL_ASSET_DIR;
 }
 
 std::filesystem::path playScene(const PlayOptions& options) {

@@ -379,4 +379,17 @@ Mat4 trs(Vec3 position, Quat rotation, Vec3 scale) {
   return m;
 }
 
+std::array<float, 8> triangleListKey(const std::vector<Vec3>& vertices, size_t indexCount) {
+  const Vec3 first = vertices.empty() ? Vec3{} : vertices.front();
+  const Vec3 last = vertices.empty() ? Vec3{} : vertices.back();
+  return {static_cast<float>(vertices.size()),
+          static_cast<float>(indexCount),
+          first.x,
+          first.y,
+          first.z,
+          last.x,
+          last.y,
+          last.z};
+}
+
 }  // namespace engine

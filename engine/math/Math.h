@@ -6,9 +6,11 @@
 // a positive turn about +x tips forward (0,0,1) down to (0,-sin,cos).
 // Euler angles are (x = pitch, y = yaw, z = roll), applied roll first, then pitch, then yaw.
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -206,5 +208,14 @@ Vec3 clamp(Vec3 v, float min, float max);
 
 // Local-to-parent matrix: scale first, then rotate, then translate (column vectors).
 Mat4 trs(Vec3 position, Quat rotation, Vec3 scale);
+
+// ---------------------------------------------------------------------------------------------
+// Triangle lists
+// ---------------------------------------------------------------------------------------------
+
+// A cheap fingerprint of a triangle list, for telling when shapes built from one are stale: the
+// two sizes and the first and last vertex. Edits that keep those are missed; lists come from
+// scene data and are not changed while in use.
+std::array<float, 8> triangleListKey(const std::vector<Vec3>& vertices, size_t indexCount);
 
 }  // namespace engine

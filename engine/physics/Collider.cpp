@@ -130,18 +130,7 @@ BulletPtr<btCollisionShape> CapsuleCollider::makeShape(Vec3 scale, Vec3& offset,
 MeshCollider::~MeshCollider() = default;
 
 Collider::ShapeKey MeshCollider::shapeKey() const {
-  // Cheap fingerprint: sizes and the first and last vertex. Edits that keep those are missed;
-  // meshes are set up from data and not changed while live.
-  const Vec3 first = vertices.empty() ? Vec3{} : vertices.front();
-  const Vec3 last = vertices.empty() ? Vec3{} : vertices.back();
-  return {static_cast<float>(vertices.size()),
-          static_cast<float>(indices.size()),
-          first.x,
-          first.y,
-          first.z,
-          last.x,
-          last.y,
-          last.z};
+  return triangleListKey(vertices, indices.size());
 }
 
 BulletPtr<btCollisionShape> MeshCollider::makeShape(Vec3 scale, Vec3& offset,

@@ -202,16 +202,7 @@ const GpuMesh* MeshCache::primitiveFor(const MeshRenderer& r, int64_t frame) {
 }
 
 const GpuMesh* MeshCache::triangleMeshFor(const MeshRenderer& r) {
-  const Vec3 first = r.vertices.empty() ? Vec3{} : r.vertices.front();
-  const Vec3 last = r.vertices.empty() ? Vec3{} : r.vertices.back();
-  const ShapeKey key{static_cast<float>(r.vertices.size()),
-                     static_cast<float>(r.indices.size()),
-                     first.x,
-                     first.y,
-                     first.z,
-                     last.x,
-                     last.y,
-                     last.z};
+  const ShapeKey key = triangleListKey(r.vertices, r.indices.size());
   OwnedMesh& owned = meshes_[&r];
   // A destroyed renderer's address may be taken by a new one before the sweep sees it go.
   const bool current = owned.owner.get() == &r && owned.key == key;

@@ -188,7 +188,16 @@ TEST(Play, ARefusedSceneEndsWithStatusOne) {
 }
 
 TEST(Play, DefaultsFollowTheAssetRoot) {
+  // Started where the demo lies in ./assets, that one; elsewhere, the source tree's.
+  const fs::path here = fs::current_path();
+  const fs::path tree = test::tempDir("umbral-play-cwd");
+  fs::create_directories(tree / "assets" / "scenes");
+  std::ofstream(tree / "assets" / "scenes" / "demo.json") << "{}";
+  fs::current_path(tree);
   EXPECT_EQ(app::playScene({}), fs::path("assets/scenes/demo.json"));
+  fs::current_path(tree / "assets");
+  EXPECT_EQ(app::playScene({}), fs::path(UMBRAL_SOURCE_DIR) / "assets" / "scenes" / "demo.json");
+  fs::current_path(here);
   EXPECT_EQ(app::playScene({.assetRoot = fs::path("/data/a")}),
             fs::path("/data/a/scenes/demo.json"));
   EXPECT_EQ(app::playScene({.scene = "x/y.json"}), fs::path("x/y.json"));

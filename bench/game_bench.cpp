@@ -66,6 +66,10 @@ void BM_DemoFrameWithoutRendering(benchmark::State& state) {
   playTour(state, false);
 }
 BENCHMARK(BM_DemoFrameWithoutRendering)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+// For instruction counts (tools/count-instructions.sh ... DemoFrame 0 600 1200): the first 20 s
+// of the tour, no restart inside.
+BENCHMARK(BM_DemoFrameWithoutRendering)->Name("Fixed/DemoFrame")->Arg(0)->Iterations(600);
+BENCHMARK(BM_DemoFrameWithoutRendering)->Name("Fixed/DemoFrame")->Arg(0)->Iterations(1200);
 
 void BM_DemoFrameRendering1280x720(benchmark::State& state) {
   try {
@@ -74,7 +78,11 @@ void BM_DemoFrameRendering1280x720(benchmark::State& state) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_DemoFrameRendering1280x720)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The software rasteriser draws on worker threads: wall time is the figure.
+BENCHMARK(BM_DemoFrameRendering1280x720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -20,6 +21,8 @@ constexpr int kIterations = 5;           // slide iterations per pass
 constexpr int kRecoveryRounds = 4;       // push-out rounds when starting inside geometry
 constexpr float kTiny = 1.0e-5f;         // m
 constexpr float kPenetration = 1.0e-4f;  // m: deeper overlaps are pushed out
+constexpr float kLevel = 0.9999f;        // normals this close to up are level ground
+constexpr float kEdgeTolerance = 0.01f;  // m a step may exceed the step offset by
 
 bool finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -141,6 +144,10 @@ struct CharacterControl::Sweep {
 struct CharacterControl::Pass {
   bool ground = false;  // stopped on a walkable surface going down
   bool steep = false;   // touched a surface steeper than the slope limit going down
+  // The highest a step's edge may be (world y) to stand on it: no higher than the step offset
+  // above the ground the move started from, or lifting and resting on the rim would ratchet the
+  // capsule up steps of any height, frame by frame.
+  float edgeTop = std::numeric_limits<float>::infinity();
 };
 
 CharacterControl::~CharacterControl() = default;
@@ -257,13 +264,16 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
     const bool walkable = n.y >= cosLimit - 1e-6f;
     if (kind == PassKind::Down) {
       // Resting on an edge (a step's) is standing, though the contact there is angled.
-      if (walkable || faceUnder(s.point, n).y >= cosLimit - 1e-6f) {
+      if (walkable || (s.point.y <= pass.edgeTop && faceUnder(s.point, n).y >= cosLimit - 1e-6f)) {
         pass.ground = true;
         break;  // stands on it
       }
       pass.steep = true;  // slides down along it
-    } else if (kind == PassKind::Side && !walkable && n.y > -0.01f) {
-      // Too steep to climb: a wall going up, so sliding along it gains no height.
+    } else if (kind == PassKind::Side && n.y > -0.01f &&
+               (!walkable || (n.y < kLevel && faceAhead(s.point, n).y < cosLimit - 1e-6f))) {
+      // Too steep to climb: a wall going up, so sliding along it gains no height. The rounded
+      // bottom touching a step's edge sees a gentle normal there; the face behind the edge, the
+      // step's riser, decides, or the capsule would ride up steps higher than its offset.
       const Vec3 flat{n.x, 0, n.z};
       const float len = glm::length(flat);
       if (len < kTiny) break;
@@ -284,14 +294,25 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
   return pos;
 }
 
+Vec3 CharacterControl::faceAhead(Vec3 point, Vec3 contactNormal) {
+  // A short level ray just below the contact, from the capsule's side into the surface.
+  const Vec3 outward = normalizeSafe(Vec3{contactNormal.x, 0, contactNormal.z});
+  const Vec3 from = point + outward * 0.02f - kUp * 0.005f;
+  return faceNormal(from, from - outward * 0.05f, contactNormal);
+}
+
 Vec3 CharacterControl::faceUnder(Vec3 point, Vec3 contactNormal) {
-  // A short ray down just inside the touched surface finds the face the contact belongs to.
+  // A short ray down just inside the touched surface finds the face the contact belongs to. It
+  // goes in further than the rounding the physics gives shapes' edges, where rays slip past.
   const Vec3 inward = -normalizeSafe(Vec3{contactNormal.x, 0, contactNormal.z});
-  const Vec3 from = point + inward * 0.005f + kUp * 0.02f;
-  const Vec3 to = from - kUp * 0.05f;
+  const Vec3 from = point + inward * 0.05f + kUp * 0.05f;
+  return faceNormal(from, from - kUp * 0.1f, contactNormal);
+}
+
+Vec3 CharacterControl::faceNormal(Vec3 from, Vec3 to, Vec3 fallback) {
   FaceRay ray(static_.get(), bt::vec(from), bt::vec(to));
   PhysicsWorld::current()->bullet().rayTest(bt::vec(from), bt::vec(to), ray);
-  return ray.hasHit() ? normalizeSafe(bt::vec(ray.m_hitNormalWorld)) : contactNormal;
+  return ray.hasHit() ? normalizeSafe(bt::vec(ray.m_hitNormalWorld)) : fallback;
 }
 
 int CharacterControl::Move(Vec3 displacement) {
@@ -326,7 +347,11 @@ int CharacterControl::Move(Vec3 displacement) {
     const Vec3 horizontal{displacement.x, 0, displacement.z};
     const bool sideways = glm::length(horizontal) > kTiny;
 
+    // Ground level under the capsule's bottom, which rests a skin width above it.
+    const float ground = pos.y - (segment() * 0.5f + radius_) - skinWidth;
+    const float edgeTop = ground + std::max(0.0f, stepOffset) + kEdgeTolerance;
     auto attempt = [&](float stepLift, Pass& down) {
+      down.edgeTop = edgeTop;
       Pass up, side;
       Vec3 p = pos;
       const float rise = vertical > 0 ? vertical : stepLift;

@@ -89,6 +89,9 @@ class CharacterControl : public Collider {
   Vec3 moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& pass);
   void classify(Vec3 normal, int& flags) const;
   Vec3 faceUnder(Vec3 point, Vec3 contactNormal);
+  Vec3 faceAhead(Vec3 point, Vec3 contactNormal);
+  // The normal of the first face a ray from `from` to `to` meets, else `fallback`.
+  Vec3 faceNormal(Vec3 from, Vec3 to, Vec3 fallback);
   void reportHits(Vec3 direction, float length);
 
   float height_ = 2.0f;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "support/PhysicsFixture.h"
 
@@ -46,22 +47,31 @@ TEST_F(Mover, FallsOntoTheFloorAndStaysGrounded) {
 }
 
 TEST_F(Mover, ClimbsStepsUpToTheStepOffsetAndNoHigher) {
+  // The rounded bottom must not ride up a step's edge beyond the offset, whatever the radius.
   struct Case {
-    float step;
+    float radius, stepOffset, step;
     bool climbs;
   };
-  for (Case k : {Case{0.25f, true}, Case{0.29f, true}, Case{0.4f, false}, Case{0.6f, false}}) {
+  for (Case k : {Case{0.5f, 0.3f, 0.25f, true}, Case{0.5f, 0.3f, 0.29f, true},
+                 Case{0.5f, 0.3f, 0.35f, false}, Case{0.5f, 0.3f, 0.4f, false},
+                 Case{0.5f, 0.3f, 0.6f, false}, Case{0.3f, 0.3f, 0.29f, true},
+                 Case{0.3f, 0.3f, 0.35f, false}, Case{0.3f, 0.1f, 0.08f, true},
+                 Case{0.3f, 0.1f, 0.15f, false}, Case{0.3f, 0.0f, 0.1f, false}}) {
+    SCOPED_TRACE("radius " + std::to_string(k.radius) + ", offset " + std::to_string(k.stepOffset) +
+                 ", step " + std::to_string(k.step));
     engine.unloadScene();
     emptyScene();
     floor();
     box("Step", {0, k.step / 2, 6}, {4, k.step, 8});  // its near face at z = 2
     auto& c = capsule({0, 0.01f, 0});
+    c.setRadius(k.radius);
+    c.stepOffset = k.stepOffset;
     walk(c, {0, 0, 3}, 2.0f);
     if (k.climbs) {
-      EXPECT_GT(feet(c).z, 2.5f) << "step " << k.step;
-      EXPECT_NEAR(feet(c).y, k.step, c.skinWidth + 0.01f) << "stands on a step of " << k.step;
+      EXPECT_GT(feet(c).z, 2.5f);
+      EXPECT_NEAR(feet(c).y, k.step, c.skinWidth + 0.01f) << "stands on the step";
     } else {
-      EXPECT_LT(feet(c).z, 2.0f - 0.5f + 0.01f) << "a step of " << k.step << " blocks";
+      EXPECT_LT(feet(c).z, 2.0f) << "the step blocks";
       EXPECT_NEAR(feet(c).y, 0, c.skinWidth + 0.01f);
     }
   }

@@ -2,6 +2,7 @@
 // A scene object: name, tag, layer, active flag, a transform and its components.
 // Objects are made and owned by their Scene; everything else holds Ref<GameObject>.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,9 @@ class GameObject final : public Object {
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added to or freed from this object, so that a lookup of a
+  // sibling component can be kept until then.
+  uint32_t componentsVersion() const { return componentsVersion_; }
 
  private:
   friend class Scene;
@@ -94,6 +98,7 @@ class GameObject final : public Object {
   bool activeChangePending_ = false;  // flipped by refreshActive, consumed by the notification
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t componentsVersion_ = 0;
 };
 
 }  // namespace engine

@@ -43,6 +43,7 @@ Component& Scene::attach(GameObject& owner, std::unique_ptr<Component> component
   c.gameObject_ = &owner;
   c.objectActive_ = owner.activeInHierarchy();
   owner.components_.push_back(std::move(component));
+  ++owner.componentsVersion_;
   startQueue_.push_back(&c);
   if (traits.hasUpdate) updates_.push_back(&c);
   if (traits.hasLateUpdate) lateUpdates_.push_back(&c);
@@ -206,7 +207,8 @@ void Scene::compactLists() {
   // Detach dead objects from living parents, then free components and objects.
   for (const auto& o : objects_) {
     if (!o->dead_) {
-      std::erase_if(o->components_, [](const auto& c) { return c->dead_; });
+      if (std::erase_if(o->components_, [](const auto& c) { return c->dead_; }))
+        ++o->componentsVersion_;
       continue;
     }
     Transform* parent = o->transform().parent();

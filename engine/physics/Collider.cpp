@@ -88,7 +88,12 @@ void Collider::onDisable() {
 }
 
 RigidBody* Collider::attachedRigidbody() const {
-  return gameObject().getComponent<RigidBody>();
+  const GameObject& object = gameObject();
+  if (attachedVersion_ != object.componentsVersion()) {
+    attachedBody_ = object.getComponent<RigidBody>();
+    attachedVersion_ = object.componentsVersion();
+  }
+  return attachedBody_;
 }
 
 BulletPtr<btCollisionShape> BoxCollider::makeShape(Vec3 scale, Vec3& offset,

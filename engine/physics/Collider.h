@@ -68,6 +68,10 @@ class Collider : public Component {
   virtual ShapeKey shapeKey() const = 0;
 
  private:
+  // The body beside this collider as last looked up, and the object's component version then:
+  // the world asks every frame for every collider.
+  mutable RigidBody* attachedBody_ = nullptr;
+  mutable uint32_t attachedVersion_ = ~0u;
   // Kept up to date by the physics world at its step.
   BulletPtr<btCollisionShape> shape_;
   BulletPtr<btCollisionObject> static_;  // when the collider is static geometry

@@ -118,6 +118,28 @@ TEST_F(World, DynamicBodiesFallAndArePushedKinematicOnesStay) {
   EXPECT_EQ(hit.rigidbody, &body) << "hits know their body";
 }
 
+TEST_F(World, ABodyAddedOrDestroyedLaterMakesItsColliderMoveOrStay) {
+  floor();
+  auto& crate = box("Crate", {0, 3, 0}, {1, 1, 1});
+  frames(16);
+  EXPECT_EQ(crate.attachedRigidbody(), nullptr);
+  EXPECT_EQ(crate.transform().position().y, 3) << "static geometry hangs where it is put";
+
+  auto& body = crate.gameObject().addComponent<engine::RigidBody>();
+  EXPECT_EQ(crate.attachedRigidbody(), &body);
+  frames(16);
+  const float falling = crate.transform().position().y;
+  EXPECT_LT(falling, 2.9f) << "with a body it falls";
+
+  engine.scene()->destroy(body);
+  frames(2);
+  EXPECT_EQ(crate.attachedRigidbody(), nullptr);
+  const float stopped = crate.transform().position().y;
+  frames(16);
+  EXPECT_EQ(crate.transform().position().y, stopped) << "static again, it stays";
+  EXPECT_TRUE(engine::physics::checkSphere({0, stopped, 0}, 0.1f)) << "and still takes part";
+}
+
 TEST_F(World, GravityCanBeSwitchedOffAndRotationFrozen) {
   auto& b = box("Float", {0, 5, 0}, {1, 1, 1});
   auto& body = b.gameObject().addComponent<engine::RigidBody>();

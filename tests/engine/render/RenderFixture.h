@@ -88,12 +88,13 @@ struct Ink {
   int count = 0;
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
-inline Ink inkOf(const engine::PixelImage& image, engine::Rgba background,
-                 float tolerance = 8.0f / 255.0f) {
+// The pixels for which `isInk(colour)` holds, and the box around them.
+template <class IsInk>
+Ink inkWhere(const engine::PixelImage& image, IsInk isInk) {
   Ink ink;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      if (!near(image.at(x, y), background, tolerance)) {
+      if (isInk(image.at(x, y))) {
         ++ink.count;
         ink.left = std::min(ink.left, x);
         ink.right = std::max(ink.right, x);
@@ -101,6 +102,10 @@ inline Ink inkOf(const engine::PixelImage& image, engine::Rgba background,
         ink.bottom = std::max(ink.bottom, y);
       }
   return ink;
+}
+inline Ink inkOf(const engine::PixelImage& image, engine::Rgba background,
+                 float tolerance = 8.0f / 255.0f) {
+  return inkWhere(image, [&](engine::Rgba c) { return !near(c, background, tolerance); });
 }
 
 }  // namespace test

@@ -146,17 +146,7 @@ TEST_F(WorldDraw, WorldTextDrawsWhereItStandsDepthTestedAndCulled) {
   text.characterSize = 1.2f;
   const auto white = [](Rgba c) { return c.r > 0.55f && c.g > 0.55f && c.b > 0.55f; };
   const auto whiteInk = [&](const engine::PixelImage& image) {
-    test::Ink ink;
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x)
-        if (white(image.at(x, y))) {
-          ++ink.count;
-          ink.left = std::min(ink.left, x);
-          ink.right = std::max(ink.right, x);
-          ink.top = std::min(ink.top, y);
-          ink.bottom = std::max(ink.bottom, y);
-        }
-    return ink;
+    return test::inkWhere(image, white);
   };
 
   sign.transform().setPosition({0, 1, -1});

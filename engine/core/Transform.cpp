@@ -199,6 +199,12 @@ void Transform::refresh() const {
     worldScale_ = localScale_;
   }
   dirty_ = false;
+  ++worldVersion_;
+}
+
+uint32_t Transform::worldVersion() const {
+  refresh();
+  return worldVersion_;
 }
 
 }  // namespace engine

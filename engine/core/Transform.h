@@ -4,6 +4,7 @@
 // Local values are stored; world values are derived from the parent chain and cached until
 // something above or at this transform changes.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ class Transform {
   void setEulerAngles(Vec3 degrees);
   const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const;
+  // Changes whenever the world placement has changed since it was last read (this transform's
+  // or an ancestor's), so that work derived from it can be kept until then.
+  uint32_t worldVersion() const;
 
   Vec3 forward() const { return rotate(rotation(), kForward); }
   Vec3 right() const { return rotate(rotation(), kRight); }
@@ -87,6 +91,7 @@ class Transform {
   mutable Mat4 localToWorld_{1.0f};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldScale_{1, 1, 1};
+  mutable uint32_t worldVersion_ = 0;
 };
 
 Handle liveHandle(const Transform& transform);

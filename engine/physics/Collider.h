@@ -79,6 +79,11 @@ class Collider : public Component {
   Vec3 builtScale_{0, 0, 0};
   Vec3 builtOffset_{0, 0, 0};  // centre and shape origin, scaled, in the object's frame
   Mat4 builtPose_{0.0f};
+  // What the static geometry in the world was last made from; while these and the shape key
+  // hold, the world has nothing to do for this collider.
+  uint32_t syncedVersion_ = 0;
+  Vec3 syncedCenter_{0, 0, 0};
+  bool syncedTrigger_ = false;
   bool inWorld_ = false;
   bool invalidReported_ = false;
 };

@@ -235,6 +235,11 @@ void PhysicsWorld::syncCollider(Collider& c) {
   const bool active = c.isActiveAndEnabled() && !c.gameObject().destroying();
   RigidBody* body = c.attachedRigidbody();
   const bool isMover = c.isMover();
+  // Static geometry that has not moved or changed: most of a level, every frame.
+  if (c.inWorld_ && active && !body && !isMover &&
+      c.syncedVersion_ == c.transform().worldVersion() && c.syncedCenter_ == c.center &&
+      c.syncedTrigger_ == c.isTrigger && c.shapeKey() == c.builtKey_)
+    return;
 
   // The shape, for every collider a body or the world may use.
   const Vec3 scale = isMover ? Vec3{1, 1, 1} : c.transform().lossyScale();
@@ -306,6 +311,9 @@ void PhysicsWorld::syncCollider(Collider& c) {
     }
     c.inWorld_ = true;
   }
+  c.syncedVersion_ = t.worldVersion();
+  c.syncedCenter_ = c.center;
+  c.syncedTrigger_ = c.isTrigger;
 }
 
 void PhysicsWorld::syncBody(RigidBody& b) {

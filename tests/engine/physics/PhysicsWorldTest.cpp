@@ -75,6 +75,33 @@ TEST_F(World, CollidersFollowTheirObjectAndItsScale) {
   engine::RaycastHit hit;
   ASSERT_TRUE(engine::physics::raycast({0, 0, 0}, {1, 0, 0}, hit));
   EXPECT_NEAR(hit.distance, 3, 1e-3f) << "scaled to 4 wide around x = 5";
+
+  // Settled static geometry still follows every later change at the next physics step: its
+  // parent moving, its own centre, size and trigger flag.
+  auto& parent = scene().createObject("Parent");
+  b.transform().setParent(&parent.transform());
+  frames(3);
+  parent.transform().setPosition({0, 0, 10});
+  frames(1);
+  ASSERT_TRUE(engine::physics::raycast({0, 0, 10}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 3, 1e-3f) << "moved with its parent";
+  frames(3);
+  b.center = {0.25f, 0, 0};  // local units: 1 m at this scale
+  frames(1);
+  ASSERT_TRUE(engine::physics::raycast({0, 0, 10}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 4, 1e-3f) << "its centre moved";
+  frames(3);
+  b.size = {0.5f, 1, 1};
+  frames(1);
+  ASSERT_TRUE(engine::physics::raycast({0, 0, 10}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 5, 1e-3f) << "its size changed";
+  frames(3);
+  b.isTrigger = true;
+  frames(1);
+  auto& dropped = box("Dropped", {6, 2, 10}, {0.5f, 0.5f, 0.5f});
+  dropped.gameObject().addComponent<engine::RigidBody>();
+  frames(64);
+  EXPECT_LT(dropped.transform().position().y, -2) << "a trigger now: a body falls through it";
 }
 
 TEST_F(World, BadQueriesAreRefused) {

@@ -20,7 +20,7 @@ struct GlContext::Egl {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
-  throw ArgumentError("No headless GL: " + what + " (EGL error 0x" + [] {
+  throw NoHeadlessGlError("No headless GL: " + what + " (EGL error 0x" + [] {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(eglGetError()));
     return std::string(buf);

@@ -7,12 +7,21 @@
 
 #include <memory>
 
+#include "engine/core/Errors.h"
+
 namespace engine {
+
+// The machine cannot give a headless GL context (no EGL display, no GLES 3): what a caller that
+// can do without pictures catches, and tests skip on. Its message starts "No headless GL: ".
+class NoHeadlessGlError : public ArgumentError {
+ public:
+  using ArgumentError::ArgumentError;
+};
 
 class GlContext {
  public:
-  // Raises ArgumentError (message starting "No headless GL: ") when the machine has no EGL
-  // display or cannot make a GLES 3 context, so callers and tests can tell it apart.
+  // Raises NoHeadlessGlError when the machine has no EGL display or cannot make a GLES 3
+  // context.
   GlContext();
   // The same with a default framebuffer of `surfaceWidth` x `surfaceHeight` pixels (RGBA8);
   // ArgumentError when a size is not positive.

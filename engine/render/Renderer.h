@@ -64,8 +64,8 @@ struct PixelImage {
 class Renderer final : public FrameSystem {
  public:
   // Sets the input's screen size to the render size. Raises ArgumentError when the size is not
-  // positive, when a current context is asked for and none is current, or (message starting
-  // "No headless GL: ") when no headless GL context can be made.
+  // positive or when a current context is asked for and none is current; NoHeadlessGlError
+  // (engine/render/GlContext.h) when no headless GL context can be made.
   explicit Renderer(Engine& engine, RenderSettings settings = {});
   ~Renderer() override;
   Renderer(const Renderer&) = delete;

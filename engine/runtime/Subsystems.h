@@ -44,7 +44,7 @@ class Subsystems {
   // ArgumentError when `engine` has a scene already, when one of the subsystems exists already
   // (each may exist once), when a setting is refused (a physics step or a reference resolution
   // that is not positive), when the audio backend asked for cannot be opened, or when a renderer
-  // is asked for and no GL context can be made (the message starts "No headless GL: ").
+  // is asked for and no GL context can be made (NoHeadlessGlError, an ArgumentError).
   explicit Subsystems(Engine& engine, SubsystemSettings settings = {});
   // Unloads the engine's scene, then destroys the subsystems, the last made first.
   ~Subsystems();

@@ -11,6 +11,7 @@
 #include "engine/particles/ParticleSimulator.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlContext.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
@@ -34,8 +35,7 @@ class RenderFrameAllocation : public test::UiFixture {
     try {
       renderer = std::make_unique<engine::Renderer>(
           engine, engine::RenderSettings{.width = 320, .height = 180});
-    } catch (const engine::ArgumentError& e) {
-      if (!std::string_view(e.what()).starts_with("No headless GL: ")) throw;
+    } catch (const engine::NoHeadlessGlError& e) {
       GTEST_SKIP() << e.what();
     }
   }

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/render/Camera.h"
+#include "engine/render/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Subsystems.h"
 #include "engine/scene/SceneLoader.h"
@@ -36,9 +37,8 @@ class DemoPicture : public test::EngineFixture {
           engine::SubsystemSettings{.audio = {.backend = engine::AudioBackend::Loopback},
                                     .render = engine::RenderSettings{
                                         .width = kWidth, .height = kHeight, .assetRoot = kAssets}});
-    } catch (const engine::ArgumentError& e) {
-      if (std::string(e.what()).starts_with("No headless GL: ")) GTEST_SKIP() << e.what();
-      throw;
+    } catch (const engine::NoHeadlessGlError& e) {
+      GTEST_SKIP() << e.what();
     }
     engine::loadSceneFile(engine, kAssets / "scenes" / "demo.json",
                           std::make_shared<engine::AssetDatabase>(kAssets));

@@ -68,7 +68,7 @@ struct NoDisplayEnv {
 void keepGlDriverLoaded() {
   try {
     static engine::GlContext headless;
-  } catch (const engine::ArgumentError&) {
+  } catch (const engine::NoHeadlessGlError&) {
     // No headless GL either; the offscreen window will not be made and the test skips.
   }
 }

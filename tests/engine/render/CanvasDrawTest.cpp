@@ -48,8 +48,7 @@ class CanvasDraw : public test::UiFixture {
     settings.assetRoot = assets;
     try {
       renderer = std::make_unique<engine::Renderer>(engine, settings);
-    } catch (const engine::ArgumentError& e) {
-      if (!std::string_view(e.what()).starts_with("No headless GL: ")) throw;
+    } catch (const engine::NoHeadlessGlError& e) {
       GTEST_SKIP() << e.what();
     }
   }

@@ -26,8 +26,7 @@ class MeshCacheTest : public test::EngineFixture {
   void SetUp() override {
     try {
       context = std::make_unique<engine::GlContext>();
-    } catch (const engine::ArgumentError& e) {
-      if (!std::string_view(e.what()).starts_with("No headless GL: ")) throw;
+    } catch (const engine::NoHeadlessGlError& e) {
       GTEST_SKIP() << e.what();
     }
     cache = std::make_unique<engine::MeshCache>();

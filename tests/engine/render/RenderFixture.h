@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlContext.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "support/EngineFixture.h"
@@ -45,9 +46,8 @@ class RenderFixture : public EngineFixture {
     try {
       renderer = std::make_unique<engine::Renderer>(
           engine, engine::RenderSettings{.width = kWidth, .height = kHeight});
-    } catch (const engine::ArgumentError& e) {
+    } catch (const engine::NoHeadlessGlError& e) {
       // Only a machine without headless GL is a reason to skip; any other refusal is a fault.
-      if (!std::string_view(e.what()).starts_with("No headless GL: ")) throw;
       GTEST_SKIP() << e.what();
     }
     load([this](engine::Scene& s) {

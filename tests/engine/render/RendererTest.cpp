@@ -171,8 +171,7 @@ class CurrentContext : public test::EngineFixture {
   void SetUp() override {
     try {
       window = std::make_unique<engine::GlContext>(64, 36);
-    } catch (const engine::ArgumentError& e) {
-      if (!std::string_view(e.what()).starts_with("No headless GL: ")) throw;
+    } catch (const engine::NoHeadlessGlError& e) {
       GTEST_SKIP() << e.what();
     }
     renderer = std::make_unique<engine::Renderer>(

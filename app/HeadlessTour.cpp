@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CharacterControl.h"
+#include "engine/render/GlContext.h"
 #include "engine/scene/HeadlessRun.h"
 #include "engine/scene/Reflection.h"
 #include "player/PlayerController.h"
@@ -96,6 +97,17 @@ int playHeadlessTour(const TourOptions& options) {
       captions.push_back(shot.value("what", ""));
     }
 
+  if (!run.screenshots.empty()) {
+    // A machine without any GL still gets its tour, without the pictures.
+    try {
+      const engine::GlContext probe;
+    } catch (const engine::NoHeadlessGlError& e) {
+      std::cout << e.what() << "; touring without screenshots." << std::endl;
+      run.screenshots.clear();
+      captions.clear();
+    }
+  }
+
   TourStats stats;
   run.afterFrame = [&](engine::Engine& engine) { stats.observe(engine); };
 
@@ -109,17 +121,9 @@ int playHeadlessTour(const TourOptions& options) {
             << run.screenshots.size() << " screenshots)..." << std::endl;
   std::ostringstream discarded;
   std::ostream& traceOut = trace ? static_cast<std::ostream&>(trace) : discarded;
-  auto start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   // Progress (each screenshot as it is written) and problems go to the terminal as they come.
-  int status = engine::runHeadless(run, traceOut, std::cout);
-  if (!stats.havePosition && !run.screenshots.empty()) {
-    // A machine without any GL still gets its tour, without the pictures.
-    std::cout << "Touring again without screenshots." << std::endl;
-    run.screenshots.clear();
-    traceOut.clear();
-    start = std::chrono::steady_clock::now();
-    status = engine::runHeadless(run, traceOut, std::cout);
-  }
+  const int status = engine::runHeadless(run, traceOut, std::cout);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!stats.havePosition) {

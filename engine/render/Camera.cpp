@@ -23,9 +23,8 @@ namespace {
 Camera* Camera::main() {
   Engine* engine = Engine::current();
   if (!engine || !engine->scene()) return nullptr;
-  // Asked every frame by look and zoom: a search of the scene, but with no allocation once the
-  // scratch list has grown.
-  static thread_local std::vector<Camera*> cameras;
+  // A search of the whole scene: callers look it up once and keep it.
+  std::vector<Camera*> cameras;
   for (GameObject* root : engine->scene()->roots()) {
     root->getComponentsInChildren(cameras);
     for (Camera* c : cameras)

@@ -2,8 +2,8 @@
 
 #include "app/DemoComponents.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "shell/ScriptManager.h"
 #include "util/RandomHelper.h"
 

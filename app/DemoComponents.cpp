@@ -1,8 +1,8 @@
 #include "app/DemoComponents.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace app {

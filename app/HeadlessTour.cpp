@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/CharacterControl.h"
+#include "engine/reflection/Registration.h"
 #include "engine/render/GlContext.h"
-#include "engine/scene/HeadlessRun.h"
-#include "engine/scene/Reflection.h"
+#include "engine/runtime/HeadlessRun.h"
 #include "player/PlayerController.h"
 
 namespace app {

@@ -8,13 +8,13 @@
 
 #include "app/HeadlessTour.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/Window.h"
+#include "engine/runtime/HeadlessRun.h"
 #include "engine/runtime/Subsystems.h"
-#include "engine/scene/HeadlessRun.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace app {

@@ -18,11 +18,11 @@
 
 #include "app/BuiltinScene.h"
 #include "app/Play.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
+#include "engine/runtime/HeadlessRun.h"
 #include "engine/runtime/Subsystems.h"
-#include "engine/scene/HeadlessRun.h"
-#include "engine/scene/Reflection.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
+#include "engine/loop/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Subsystems.h"
 #include "engine/scene/InputScript.h"

@@ -21,8 +21,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/loop/Engine.h"
 #include "support/ProjectAssets.h"
 
 namespace {

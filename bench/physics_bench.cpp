@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

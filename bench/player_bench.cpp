@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "controls/First_Person_Controller_Manager.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <streambuf>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/HeadlessRun.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
+#include "engine/runtime/HeadlessRun.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "camera/MouseLook.h"
 
 #include "controls/First_Person_Controller_Manager.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/reflection/Registration.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/Reflection.h"
 
 namespace Umbral::Player {
 

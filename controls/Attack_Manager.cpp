@@ -1,7 +1,7 @@
 #include "controls/Attack_Manager.h"
 
-#include "engine/core/Engine.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
 
 namespace {
 

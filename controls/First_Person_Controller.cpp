@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
 
 const engine::ComponentType* const First_Person_Controller::kRegistration =
     engine::registerComponent<First_Person_Controller>("First_Person_Controller", [](auto& t) {

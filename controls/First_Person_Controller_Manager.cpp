@@ -1,7 +1,6 @@
 #include "controls/First_Person_Controller_Manager.h"
 
-#include "engine/scene/Reflection.h"
-#include "player/PlayerController.h"
+#include "engine/reflection/Registration.h"
 
 namespace {
 
@@ -24,6 +23,5 @@ void First_Person_Controller_Manager::onCreate() {
   // Without a player (unset, destroyed, or no controller on it) the type still counts; there
   // is just nobody to hand control to.
   if (engine::GameObject* player = m_PlayerObj.get())
-    if (auto* controller = player->getComponent<PlayerController>())
-      controller->isControllable = true;
+    if (auto* controller = player->getComponent<Controllable>()) controller->MakeControllable();
 }

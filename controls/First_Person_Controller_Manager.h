@@ -10,6 +10,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
+// What the selector hands control to: the player controller takes it, so that the controls
+// need not know the player's type (the player reads the controls, not the other way round).
+class Controllable {
+ public:
+  virtual void MakeControllable() = 0;
+
+ protected:
+  ~Controllable() = default;
+};
+
 class First_Person_Controller_Manager : public engine::Component {
  public:
   enum class DeviceType : int32_t {
@@ -18,7 +28,7 @@ class First_Person_Controller_Manager : public engine::Component {
   };
 
   // --- Designer fields ---
-  engine::Ref<engine::GameObject> m_PlayerObj;  // carries the PlayerController
+  engine::Ref<engine::GameObject> m_PlayerObj;  // carries the player controller (a Controllable)
   DeviceType currentDeviceType = DeviceType::Mobile;
 
   // The type published by the selector created last; Mobile until one is. It outlives

@@ -1,7 +1,7 @@
 #include "controls/LongPressHandler.h"
 
-#include "engine/core/Engine.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
 
 const engine::ComponentType* const LongPressHandler::kRegistration =
     engine::registerComponent<LongPressHandler>("LongPressHandler", [](auto& t) {

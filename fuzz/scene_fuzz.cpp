@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/scene/LoadError.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/LoadError.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/First_Person_Controller_Manager.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/physics/CharacterControl.h"
@@ -33,7 +34,7 @@ class FootstepsController;
 class LongPressHandler;
 class StabilizeKickback;
 
-class PlayerController : public Singleton<PlayerController> {
+class PlayerController : public Singleton<PlayerController>, public Controllable {
  public:
   enum class CharacterState : int32_t { Stand = 0, Crouch = 1, Prone = 2 };
   enum class MovementState : int32_t { Normal = 0, Ladder = 1 };
@@ -177,6 +178,8 @@ class PlayerController : public Singleton<PlayerController> {
   void SetPlayerState(CharacterState state);
   bool IsGrounded();
   engine::Vec2 GetMovementValue() const { return {inputX, inputY}; }
+  // The device-type selector hands control to the player on its creation.
+  void MakeControllable() override { isControllable = true; }
 
   // --- Hooks ---
   void onCreate() override;

@@ -1,6 +1,6 @@
 #include "shell/ScriptManager.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace Umbral::Systems {
 namespace {

@@ -3,10 +3,10 @@
 // scene. T derives from Singleton<T>; an object may carry at most one T.
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
+#include "engine/loop/Engine.h"
 
 template <class T>
 class Singleton : public engine::Component {

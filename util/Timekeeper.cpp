@@ -1,6 +1,6 @@
 #include "util/Timekeeper.h"
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 namespace Quillmark::Helpers {
 

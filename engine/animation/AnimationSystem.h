@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/animation/AnimationClip.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 namespace engine {
 

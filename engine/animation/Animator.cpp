@@ -6,7 +6,7 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

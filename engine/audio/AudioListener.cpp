@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

@@ -4,10 +4,10 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundReports.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

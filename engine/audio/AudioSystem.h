@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/math/Math.h"
 
 namespace engine {

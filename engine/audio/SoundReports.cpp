@@ -4,8 +4,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/loop/Engine.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -27,15 +27,15 @@ RoutineId Component::startRoutine(Routine routine) {
   if (!gameObject_->activeInHierarchy())
     throw ArgumentError("A routine cannot start on '" + gameObject_->name() +
                         "' while the object is inactive");
-  return scene().engine().routines().start(std::move(routine), handle());
+  return scene().routines().start(std::move(routine), handle());
 }
 
 void Component::stopRoutine(RoutineId id) {
-  scene().engine().routines().stop(id);
+  scene().routines().stop(id);
 }
 
 void Component::stopAllRoutines() {
-  scene().engine().routines().stopAll(handle());
+  scene().routines().stopAll(handle());
 }
 
 void Component::destroy(Component& component) const {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+Scene::Scene(Engine& engine, RoutineScheduler& routines, std::string name)
+    : engine_(&engine), routines_(&routines), name_(std::move(name)) {}
 
 Scene::~Scene() {
   unloading_ = true;
@@ -84,7 +85,7 @@ void Scene::activeChanged(GameObject& object) {
   } else {
     for (size_t i = 0; i < object.components_.size(); ++i) {
       Component& c = *object.components_[i];
-      engine_->routines().stopAll(c.handle());
+      routines_->stopAll(c.handle());
       if (c.created_ && c.enabled_ && !c.dead_) callGuarded([&c] { c.onDisable(); });
     }
   }
@@ -181,7 +182,7 @@ void Scene::destroyPending() {
 void Scene::destroyNow(Component& c) {
   if (c.dead_) return;
   c.dead_ = true;
-  engine_->routines().stopAll(c.handle());
+  routines_->stopAll(c.handle());
   if (c.created_) callGuarded([&c] { c.onDestroy(); });
   handles::retire(c.handle());
 }

@@ -12,10 +12,12 @@
 namespace engine {
 
 class Engine;
+class RoutineScheduler;
 
 class Scene {
  public:
-  Scene(Engine& engine, std::string name);
+  // `routines` runs the routines of the scene's components; `engine` is the one that owns it.
+  Scene(Engine& engine, RoutineScheduler& routines, std::string name);
   // Unloading: every object is destroyed at once, with its destruction hooks and routines.
   ~Scene();
   Scene(const Scene&) = delete;
@@ -23,6 +25,7 @@ class Scene {
 
   const std::string& name() const { return name_; }
   Engine& engine() const { return *engine_; }
+  RoutineScheduler& routines() const { return *routines_; }
 
   // A new active object at the origin, at the root or under `parent`.
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
@@ -62,6 +65,7 @@ class Scene {
   void compactLists();
 
   Engine* engine_;
+  RoutineScheduler* routines_;
   std::string name_;
   bool loading_ = true;
   bool unloading_ = false;

@@ -3,7 +3,7 @@
 // the late updates have placed the emitters; a renderer registered for the same step after
 // it draws this frame's particles.
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/core/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

@@ -5,13 +5,13 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

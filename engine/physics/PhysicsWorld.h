@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/Layers.h"
 
 class btDiscreteDynamicsWorld;

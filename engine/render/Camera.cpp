@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 namespace {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/math/Math.h"
 #include "engine/render/GlyphAtlas.h"
 

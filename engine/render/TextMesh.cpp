@@ -1,6 +1,6 @@
 #include "engine/render/TextMesh.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/particles/ParticleSimulator.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/scene/LoadError.h"
+#include "engine/reflection/LoadError.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {

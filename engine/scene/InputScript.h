@@ -14,7 +14,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/scene/LayerNames.h"
+#include "engine/reflection/LayerNames.h"
 #include "engine/scene/ValuePath.h"
 
 namespace engine {

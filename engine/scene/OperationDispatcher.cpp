@@ -6,8 +6,8 @@
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/scene/LoadError.h"
-#include "engine/scene/ReadContext.h"
+#include "engine/reflection/LoadError.h"
+#include "engine/reflection/ReadContext.h"
 
 namespace engine {
 

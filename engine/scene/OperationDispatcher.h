@@ -23,7 +23,7 @@
 #include <tuple>
 
 #include "engine/animation/AnimationSystem.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
-#include "engine/scene/LoadError.h"
-#include "engine/scene/Reflection.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/LoadError.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 namespace {

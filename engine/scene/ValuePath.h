@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

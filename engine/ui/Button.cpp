@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

@@ -16,8 +16,8 @@
 
 #include <array>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
+#include "engine/loop/Engine.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widget.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ui/Image.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widget.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ui/Widget.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include "alloc/AllocationCounter.h"
 #include "camera/MouseLook.h"
 #include "controls/First_Person_Controller_Manager.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/render/Camera.h"
 
 namespace {

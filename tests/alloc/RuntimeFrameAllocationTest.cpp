@@ -5,7 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 #include "support/RuntimeFixture.h"
 
 namespace {

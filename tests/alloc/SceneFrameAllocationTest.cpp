@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "alloc/AllocationCounter.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 #include "engine/scene/SceneLoader.h"
 #include "shell/AnimationEvent.h"
 #include "support/EngineFixture.h"

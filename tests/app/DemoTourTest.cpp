@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/reflection/LayerNames.h"
+#include "engine/reflection/Registration.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/scene/HeadlessRun.h"
+#include "engine/runtime/HeadlessRun.h"
 #include "engine/scene/InputScript.h"
-#include "engine/scene/LayerNames.h"
-#include "engine/scene/Reflection.h"
 #include "support/RuntimeFixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlContext.h"
 #include "engine/runtime/Subsystems.h"

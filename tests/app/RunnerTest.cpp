@@ -12,10 +12,10 @@
 #include <set>
 #include <sstream>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/HeadlessRun.h"
-#include "engine/scene/Reflection.h"
+#include "engine/runtime/HeadlessRun.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "controls/First_Person_Controller_Manager.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/reflection/LoadError.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/LoadError.h"
 #include "support/EngineFixture.h"
 #include "support/RuntimeFixture.h"
 

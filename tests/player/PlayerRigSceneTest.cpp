@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/scene/HeadlessRun.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
+#include "engine/runtime/HeadlessRun.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 
 namespace {
 

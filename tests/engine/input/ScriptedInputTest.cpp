@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
+#include "engine/loop/Engine.h"
 
 #include "engine/input/Input.h"
 

@@ -10,7 +10,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/ClipPlayer.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 #include "support/RuntimeFixture.h"
 
 namespace {

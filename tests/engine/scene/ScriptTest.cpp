@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/reflection/LoadError.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/InputScript.h"
-#include "engine/scene/LoadError.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/ValuePath.h"
 #include "shell/AnimationEvent.h"

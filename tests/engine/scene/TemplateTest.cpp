@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
-#include "engine/scene/LoadError.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/LoadError.h"
+#include "engine/reflection/Registration.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/EngineFixture.h"
 

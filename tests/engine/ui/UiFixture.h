@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/loop/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widget.h"
 

@@ -1,4 +1,4 @@
-#include "engine/scene/LayerNames.h"
+#include "engine/reflection/LayerNames.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/LoadError.h"
+#include "engine/reflection/LoadError.h"
 
 namespace engine {
 namespace {

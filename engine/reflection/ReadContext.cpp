@@ -1,8 +1,8 @@
-#include "engine/scene/ReadContext.h"
+#include "engine/reflection/ReadContext.h"
 
 #include "engine/core/Scene.h"
-#include "engine/scene/LayerNames.h"
-#include "engine/scene/LoadError.h"
+#include "engine/reflection/LayerNames.h"
+#include "engine/reflection/LoadError.h"
 
 namespace engine {
 namespace {

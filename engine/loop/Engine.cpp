@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 #include <algorithm>
 
@@ -46,7 +46,7 @@ void Engine::loadScene(std::string name, std::function<void(Scene&)> build) {
     return;
   }
   unloadScene();
-  scene_ = std::make_unique<Scene>(*this, std::move(name));
+  scene_ = std::make_unique<Scene>(*this, routines_, std::move(name));
   try {
     if (build) build(*scene_);
   } catch (...) {

@@ -1,4 +1,4 @@
-#include "engine/scene/HeadlessRun.h"
+#include "engine/runtime/HeadlessRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <ostream>
 
 #include "engine/audio/SoundReports.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/loop/Engine.h"
+#include "engine/reflection/LoadError.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Subsystems.h"
 #include "engine/scene/InputScript.h"
-#include "engine/scene/LoadError.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/ValuePath.h"
 

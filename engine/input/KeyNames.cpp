@@ -1,7 +1,7 @@
 // Registrations of the engine's own value types that components use as fields.
 
 #include "engine/input/Keys.h"
-#include "engine/scene/Reflection.h"
+#include "engine/reflection/Registration.h"
 
 namespace engine {
 namespace {

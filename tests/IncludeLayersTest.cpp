@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,20 +32,30 @@ struct Include {
   std::string target;
 };
 
+// The quoted target of an `#include "..."` line, or "" for any other line.
+std::string quotedInclude(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return "";
+  const size_t end = line.find('"', i + 1);
+  return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
+}
+
 // Every `#include "..."` of the project's own .h and .cpp files under `folder`.
 std::vector<Include> includesUnder(const fs::path& root, const std::string& folder) {
   std::vector<Include> out;
   if (!fs::exists(root / folder)) return out;
-  const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
     std::ifstream in(entry.path());
     std::string line;
-    std::smatch m;
     while (std::getline(in, line))
-      if (std::regex_search(line, m, include))
-        out.push_back({fs::relative(entry.path(), root).string(), m[1].str()});
+      if (std::string target = quotedInclude(line); !target.empty())
+        out.push_back({fs::relative(entry.path(), root).string(), std::move(target)});
   }
   return out;
 }

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "controls/First_Person_Controller_Manager.h"
-#include "controls/LongPressHandler.h"
 #include "engine/animation/ClipPlayer.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/particles/ParticleSystem.h"
@@ -14,7 +13,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/reflection/Registration.h"
 #include "engine/ui/Joystick.h"
-#include "shell/ScriptManager.h"
+#include "player/PlayerRules.h"
 
 namespace {
 
@@ -170,11 +169,11 @@ const engine::ComponentType* const PlayerController::kRegistration =
       t.field("steadyArms", &P::steadyArms).runtimeOnly();
       t.field("velMagnitude", &P::velMagnitude).runtimeOnly();
       t.field("movementSpeed", &P::movementSpeed).runtimeOnly();
-      t.field("moveDirection", &P::moveDirection).runtimeOnly();
+      t.field("moveDirection", &P::motion, &PlayerMotion::moveDirection).runtimeOnly();
       t.field("inputX", &P::inputX).runtimeOnly();
       t.field("inputY", &P::inputY).runtimeOnly();
-      t.field("isGrounded", &P::isGrounded).runtimeOnly();
-      t.field("slopeNormal", &P::slopeNormal).runtimeOnly();
+      t.field("isGrounded", &P::motion, &PlayerMotion::isGrounded).runtimeOnly();
+      t.field("slopeNormal", &P::motion, &PlayerMotion::slopeNormal).runtimeOnly();
       t.field("antiSpam", &P::antiSpam).runtimeOnly();
       t.field("gravity", &P::gravity).runtimeOnly();
       t.operation("SetPlayerState", &P::SetPlayerState);
@@ -186,47 +185,58 @@ const engine::ComponentType* const PlayerController::kRegistration =
 
 void PlayerController::onCreate() {
   isControllable = true;
-  footsteps = nullptr;  // the footsteps component arrives with its own subsystem
   scriptManager = &Umbral::Systems::ScriptManager::Instance();
-  gravity = 2 * controllerSettings->baseGravity;
+  gravity = 2 * controllerSettings.baseGravity;
 }
 
 void PlayerController::onStart() {
   slideAngleLimit = CharacterControl().slopeLimit - 0.2f;
-  currentStamina = staminaSettings->playerMaxStamina;
-  if (deviceType() == DeviceType::Mobile && runButton)
-    longPress_ = runButton->getComponent<LongPressHandler>();
+  motion.currentStamina = staminaSettings.playerMaxStamina;
+  if (deviceType() != DeviceType::Mobile) return;
+  // The on-screen controls are the whole input on Mobile: say once what is missing, then play
+  // on without it.
+  if (!joystick)
+    engine::log().error(
+        "NullReferenceError: PlayerController on '{0}' has no joystick: the "
+        "player cannot walk in the Mobile configuration",
+        gameObject().path());
+  if (runButton) LongPressHandler = runButton->getComponent<::LongPressHandler>();
+  if (!LongPressHandler)
+    engine::log().error(
+        "NullReferenceError: PlayerController on '{0}' has no run button with "
+        "a LongPressHandler: the player cannot run in the Mobile configuration",
+        gameObject().path());
 }
 
 void PlayerController::onUpdate() {
-  sampleVelocity();                                        // 1: the capsule's speed
-  readZoomKey();                                           // 2
-  readRunKey();                                            // 3
-  readJumpKey();                                           // 4
-  readStanceKeys();                                        // 5
-  readMovementInput();                                     // 6
-  if (controllerFeatures->enableStamina) updateStamina();  // 7
+  sampleVelocity();     // 1: how fast the capsule moved last frame
+  readZoomKey();        // 2: zoom held (PC)
+  readRunKey();         // 3: run requested, after the stamina gate
+  readJumpKey();        // 4: jump held
+  readStanceKeys();     // 5: this frame's crouch or prone request
+  readMovementInput();  // 6: joystick or axes; nothing while not controllable
+  if (controllerFeatures.enableStamina) updateStamina();  // 7: drain and regenerate
   // 8: one movement branch, by movement state and by the previous move's ground contact.
   if (movementState == MovementState::Ladder) {
-    ladderBranch();
+    ladderBranch();  // 8.1: climb; no stance toggles on a ladder
   } else {
-    if (isGrounded)
-      groundedBranch();
+    if (motion.isGrounded)
+      groundedBranch();  // 8.2: slope test, running, slide / run-out / walk and jump, bob
     else
-      airborneBranch();
-    if (!isInWater) stanceToggles();
+      airborneBranch();               // 8.3: fall tracking and air control
+    if (!isInWater) stanceToggles();  // 8.4: crouch and prone, with headroom and lockout
   }
-  waterFoam();         // 9
-  applyStanceShape();  // 10
-  // 11: on a ladder, or with the capsule's collider off, nothing else moves the capsule.
+  waterFoam();         // 9: foam while in water
+  applyStanceShape();  // 10: the stance shapes the capsule and moves the camera towards it
+  // 11: on a ladder, or with the capsule's collider off (a ragdoll), nothing else moves it.
   if (movementState == MovementState::Ladder || !CharacterControl().enabled()) return;
-  applyVerticalMotion();                              // 12
-  moveCapsule();                                      // 13
-  if (controllerFeatures->enableFly) flightSwitch();  // 14
+  applyVerticalMotion();                             // 12: gravity (or flight) before the move
+  moveCapsule();                                     // 13: move; the below flag grounds
+  if (controllerFeatures.enableFly) flightSwitch();  // 14: flight on or off
 }
 
 void PlayerController::onLateUpdate() {
-  lastPosition = currPosition;
+  motion.lastPosition = motion.currPosition;
 }
 
 engine::CharacterControl& PlayerController::CharacterControl() {
@@ -253,24 +263,21 @@ void PlayerController::readZoomKey() {
 }
 
 void PlayerController::readRunKey() {
-  if (!controllerFeatures->enableRun) return;
+  if (!controllerFeatures.enableRun) return;
   bool key = false;
-  if (deviceType() == DeviceType::Mobile)
-    key = longPress_ && longPress_->IsLongPressActive();
-  else if (deviceType() == DeviceType::PC)
+  const DeviceType device = deviceType();
+  if (device == DeviceType::Mobile) {
+    if (const ::LongPressHandler* press = LongPressHandler.get()) key = press->IsLongPressActive();
+  } else if (device == DeviceType::PC) {
     key = engine::input().keyboardPresent() && engine::input().getKey(Key::LeftShift);
-  if (!controllerFeatures->enableStamina) {
-    RunPressed = key;
-  } else if (key) {
-    if (!RunPressed && currentStamina > 0) RunPressed = true;
-  } else if (currentStamina >= 0) {
-    RunPressed = false;
   }
+  RunPressed = PlayerRules::runRequest(key, RunPressed, controllerFeatures.enableStamina,
+                                       motion.currentStamina);
 }
 
 void PlayerController::readJumpKey() {
   const engine::Input& in = engine::input();
-  if (!controllerFeatures->enableJump || !in.keyboardPresent()) return;
+  if (!controllerFeatures.enableJump || !in.keyboardPresent()) return;
   if (in.getKeyDown(Key::Space))
     JumpPressed = true;
   else if (in.getKeyUp(Key::Space))
@@ -280,23 +287,12 @@ void PlayerController::readJumpKey() {
 void PlayerController::readStanceKeys() {
   const engine::Input& in = engine::input();
   const bool keyboard = in.keyboardPresent();
-  if (keyboard && (in.getKeyDown(Key::LeftControl) || in.getKeyDown(Key::RightControl))) {
-    CrouchPressed = true;
-    PronePressed = false;
-    proneTimeStart = false;
-  } else if (keyboard && in.getKeyDown(Key::P)) {
-    CrouchPressed = false;
-    PronePressed = true;
-    proneTimeStart = true;
-  } else if (proneTimeStart && controllerSettings->consoleToProneTime > 0) {
-    // A prone press is followed by a crouch request in the next frame.
-    CrouchPressed = true;
-    PronePressed = false;
-    proneTimeStart = false;
-  } else {
-    CrouchPressed = false;
-    PronePressed = false;
-  }
+  const auto requests = PlayerRules::stanceRequests(
+      keyboard && (in.getKeyDown(Key::LeftControl) || in.getKeyDown(Key::RightControl)),
+      keyboard && in.getKeyDown(Key::P), proneTimeStart, controllerSettings.consoleToProneTime);
+  CrouchPressed = requests.crouch;
+  PronePressed = requests.prone;
+  proneTimeStart = requests.proneTimeStart;
 }
 
 void PlayerController::readMovementInput() {
@@ -308,9 +304,9 @@ void PlayerController::readMovementInput() {
   }
   switch (deviceType()) {
     case DeviceType::Mobile:
-      if (joystick) {
-        inputX = joystick->horizontal();
-        inputY = joystick->vertical();
+      if (const engine::Joystick* stick = joystick.get()) {
+        inputX = stick->horizontal();
+        inputY = stick->vertical();
       }
       break;
     case DeviceType::PC:
@@ -336,12 +332,13 @@ void PlayerController::ladderBranch() {
 }
 
 void PlayerController::groundedBranch() {
-  slopeTest();    // 8.2.1
-  runningRule();  // 8.2.2
+  slopeTest();  // 8.2.1: is the ground too steep to stand on?
+  isRunning = PlayerRules::isRunning(characterState, isInWater, isControllable, RunPressed, inputY,
+                                     ZoomPressed);  // 8.2.2
   // 8.2.3: exactly one of the slide, its run-out and the ground step.
-  if (isSliding)
+  if (motion.isSliding)
     slideStep();
-  else if (glm::length(slideDirection) > slidingSettings->maxAdditionalFriction)
+  else if (PlayerRules::runningOut(motion.slideDirection, slidingSettings))
     slideRunOut();
   else
     groundStep();
@@ -351,65 +348,31 @@ void PlayerController::groundedBranch() {
 void PlayerController::airborneBranch() {
   fallTrackingAndAirControl();
   if (!shakeCamera) idleHeadBob();
-  isFalling = true;
+  motion.isFalling = true;
 }
 
 void PlayerController::stanceToggles() {
   if (!isControllable || antiSpam) return;
-  if (CrouchPressed && !flyControl && controllerFeatures->enableCrouch) {
-    if (CheckDistance() > 1.6f)
-      characterState =
-          characterState == CharacterState::Crouch ? CharacterState::Stand : CharacterState::Crouch;
+  // Each request that passes starts the lockout, whether or not the stance changed.
+  auto request = [this](PlayerRules::StanceChange change) {
+    if (!change.needsRoom || CheckDistance() > PlayerRules::kStandingRoom)
+      characterState = change.to;
     startRoutine(AntiSpam());
-  }
-  if (PronePressed && !flyControl && controllerFeatures->enableProne) {
-    if (characterState != CharacterState::Prone)
-      characterState = CharacterState::Prone;
-    else if (CheckDistance() > 1.6f)
-      characterState = CharacterState::Stand;
-    startRoutine(AntiSpam());
-  }
-}
-
-void PlayerController::runningRule() {
-  isRunning = characterState == CharacterState::Stand && !isInWater && isControllable &&
-              RunPressed && inputY > 0.5f && !ZoomPressed;
+  };
+  if (CrouchPressed && !motion.flyControl && controllerFeatures.enableCrouch)
+    request(PlayerRules::crouchRequest(characterState));
+  if (PronePressed && !motion.flyControl && controllerFeatures.enableProne)
+    request(PlayerRules::proneRequest(characterState));
 }
 
 void PlayerController::groundStep() {
   landingCheck();
-  groundSpeed();
-  groundDirection();
+  movementSpeed =
+      PlayerRules::groundSpeed(characterState, ZoomPressed, isInWater, isRunning, movementSpeed,
+                               basicSettings, engine::time().deltaTime());
+  motion.moveDirection = PlayerRules::groundDirection(transform().rotation(), inputMovement,
+                                                      antiBumpFactor, movementSpeed);
   jump();
-}
-
-void PlayerController::groundSpeed() {
-  const BasicSettings& b = *basicSettings;
-  switch (characterState) {
-    case CharacterState::Prone:
-      movementSpeed = b.proneSpeed;
-      break;
-    case CharacterState::Crouch:
-      movementSpeed = b.crouchSpeed;
-      break;
-    case CharacterState::Stand:
-      if (ZoomPressed)
-        movementSpeed = b.crouchSpeed;
-      else if (isInWater)
-        movementSpeed = b.inWaterSpeed;
-      else if (isRunning)
-        movementSpeed = engine::moveTowards(movementSpeed, b.runSpeed,
-                                            b.runTransitionSpeed * engine::time().deltaTime());
-      else
-        movementSpeed = b.walkSpeed;
-      break;
-  }
-}
-
-void PlayerController::groundDirection() {
-  // The constant downward part holds the capsule to the ground down slopes and steps.
-  const Vec3 local{inputMovement.x, -antiBumpFactor, inputMovement.y};
-  moveDirection = engine::rotate(transform().rotation(), local) * movementSpeed;
 }
 
 void PlayerController::landingCheck() {
@@ -442,82 +405,59 @@ bool PlayerController::IsGrounded() {
                      Vec3{0, capsule.height() / 2 + groundCheckOffset, 0};
   if (groundCheckRadius > 0 && engine::physics::checkSphere(probe, groundCheckRadius, slidingMask))
     return true;
-  return isGrounded;
+  return motion.isGrounded;
 }
 
 void PlayerController::slopeTest() {
-  isSliding = false;
-  float angle = 0;
-  if (SlopeCast(slopeNormal, angle)) isSliding = angle > slideAngleLimit;
-  sliding = isSliding;
-}
-
-bool PlayerController::SlopeCast(Vec3& normal, float& angle) {
-  normal = {0, 0, 0};
-  angle = 0;
-  if (!colliderHit) return false;
-  const Vec3 p = transform().position();
-  const Vec3 start{p.x, p.y - CharacterControl().height() / 2, p.z};
+  bool rayHit = false, rayOnContact = false;
   engine::RaycastHit hit;
-  if (engine::physics::raycast(start, engine::kDown, hit, slidingSettings->slideRayLength,
-                               slidingMask, engine::QueryTriggers::Ignore)) {
+  if (colliderHit) {
+    // The ray starts at the capsule's nominal bottom: the object's position less half the
+    // height, whatever the centre.
+    const Vec3 p = transform().position();
+    const Vec3 start{p.x, p.y - CharacterControl().height() / 2, p.z};
+    rayHit = engine::physics::raycast(start, engine::kDown, hit, slidingSettings.slideRayLength,
+                                      slidingMask, engine::QueryTriggers::Ignore);
     // A recorded contact whose object is gone cannot be compared: no slide this frame.
-    if (!colliderHitObject) return false;
-    if (!hit.collider || hit.gameObject != colliderHitObject.get()) return false;
-    normal = hit.normal;
-    angle = engine::angleBetween(normal, engine::kUp);
-    return true;
+    const engine::GameObject* contact = colliderHitObject.get();
+    rayOnContact = rayHit && hit.collider && contact && hit.gameObject == contact;
   }
-  normal = colliderHit->normal;
-  angle = engine::angleBetween(normal, engine::kUp);
-  return true;
+  const PlayerRules::Slope slope =
+      PlayerRules::slopeFrom(colliderHit.has_value(), colliderHit ? colliderHit->normal : Vec3{},
+                             rayHit, rayOnContact, hit.normal, slideAngleLimit);
+  motion.slopeNormal = slope.normal;
+  motion.isSliding = slope.slides;
+  sliding = motion.isSliding;
 }
 
 void PlayerController::slideStep() {
-  const SlidingSettings& s = *slidingSettings;
-  highestPoint = transform().position().y;
-  float speed = std::clamp(glm::length(moveDirection), 1.0f, s.maxSlideSpeed);
-  if (moveDirection.y < 0.1f)
-    speed = engine::moveTowards(speed, s.maxSlideSpeed,
-                                s.slideSpeedIncrease * engine::time().deltaTime());
-  const Vec3 n = slopeNormal;
-  moveDirection.x += s.slideFriction * (1 - n.y) * n.x;
-  moveDirection.z += s.slideFriction * (1 - n.y) * n.z;
-  if (s.slideControl) moveDirection.z += inputMovement.x * s.slideControlMultiplier;
-  const float length = glm::length(moveDirection);
-  moveDirection = length > 0.00001f ? moveDirection / length * speed : Vec3{0, 0, 0};
-  slideDirection = moveDirection;
-  isSliding = false;
+  motion.highestPoint = transform().position().y;  // no fall is measured while sliding
+  motion.moveDirection =
+      PlayerRules::slideVelocity(motion.moveDirection, motion.slopeNormal, inputMovement.x,
+                                 slidingSettings, engine::time().deltaTime());
+  motion.slideDirection = motion.moveDirection;
+  motion.isSliding = false;  // only `sliding` keeps this frame's result
 }
 
 void PlayerController::slideRunOut() {
-  slideDirection =
-      engine::moveTowards(slideDirection, Vec3{0, 0, 0},
-                          slidingSettings->additionalFrictionSpeed * engine::time().deltaTime());
-  moveDirection = slideDirection;
+  motion.slideDirection = PlayerRules::runOutVelocity(motion.slideDirection, slidingSettings,
+                                                      engine::time().deltaTime());
+  motion.moveDirection = motion.slideDirection;
 }
 
 void PlayerController::onControllerHit(const engine::ControllerHit& c) {
-  // 1. Wall ricochet: airborne contacts with walls, overhangs and ceilings deflect the velocity
-  //    from the next frame on.
-  if (c.normal.y < 0.1f && !isGrounded && controllerFeatures->enableWallRicochet) {
-    Vec3 h{moveDirection.x, 0, moveDirection.z};
-    const float hl = glm::length(h);
-    h = hl > 0.00001f ? h / hl : Vec3{0, 0, 0};
-    const float factor = std::max(controllerSettings->wallRicochetCap, 1 + glm::dot(h, c.normal));
-    const Vec3 r = moveDirection - 2 * glm::dot(moveDirection, c.normal) * c.normal;
-    moveDirection.x = factor * r.x;
-    moveDirection.z = factor * r.z;
-  }
+  // 1. Walls, overhangs and ceilings met in the air deflect the velocity from the next frame
+  //    on; the move in progress goes on as it was.
+  if (PlayerRules::ricochets(c.normal, motion.isGrounded, controllerFeatures.enableWallRicochet))
+    motion.moveDirection =
+        PlayerRules::ricochet(motion.moveDirection, c.normal, controllerSettings.wallRicochetCap);
   // 2. The contact is recorded for the slope test.
   colliderHit = c;
   colliderHitObject = c.gameObject;
-  // 3. Push loose bodies, unless the player only stands on them.
-  if (c.collider && c.rigidbody && c.controller->collisionFlags() != engine::kCollidedBelow &&
-      !c.rigidbody->isKinematic) {
-    const float push = basicSettings->pushSpeed;
-    c.rigidbody->setVelocity({c.moveDirection.x * push, 0, c.moveDirection.z * push});
-  }
+  // 3. Loose bodies are pushed, unless the player only stands on them.
+  if (c.collider && PlayerRules::pushes(c.controller->collisionFlags(), c.rigidbody != nullptr,
+                                        c.rigidbody && c.rigidbody->isKinematic))
+    c.rigidbody->setVelocity(PlayerRules::pushVelocity(c.moveDirection, basicSettings.pushSpeed));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -529,43 +469,38 @@ void PlayerController::waterFoam() {
 }
 
 void PlayerController::applyStanceShape() {
-  const ControllerAdjustments& a = *controllerAdjustments;
-  const ControllerSettings& s = *controllerSettings;
-  float height = a.normalHeight, camHeight = a.camNormalHeight;
-  Vec3 center = a.normalCenter;
-  fallDamageThreshold = s.standFallTreshold;
-  if (characterState == CharacterState::Crouch) {
-    height = a.crouchHeight;
-    center = a.crouchCenter;
-    camHeight = a.camCrouchHeight;
-    fallDamageThreshold = s.crouchFallTreshold;
-  } else if (characterState == CharacterState::Prone) {
-    height = a.proneHeight;
-    center = a.proneCenter;
-    camHeight = a.camProneHeight;
-    fallDamageThreshold = s.crouchFallTreshold;
-  }
+  applyShape(characterState, false);
+}
+
+// The capsule takes the stance's shape at once; the camera holder follows gradually (on the
+// smoothed frame time) or, when `cameraAtOnce`, jumps there.
+void PlayerController::applyShape(CharacterState stance, bool cameraAtOnce) {
+  const PlayerRules::StanceShape shape =
+      PlayerRules::stanceShape(stance, controllerAdjustments, controllerSettings);
   engine::CharacterControl& capsule = CharacterControl();
-  capsule.setHeight(height);
-  capsule.setCenter(center);
+  capsule.setHeight(shape.height);
+  capsule.setCenter(shape.center);
+  motion.fallDamageThreshold = shape.fallDamageThreshold;
   if (engine::Transform* cam = mouseLook.get()) {
     Vec3 p = cam->localPosition();
-    p.y = engine::moveTowards(p.y, camHeight,
-                              basicSettings->stateChangeSpeed * engine::time().smoothDeltaTime());
+    p.y = cameraAtOnce ? shape.cameraHeight
+                       : engine::moveTowards(
+                             p.y, shape.cameraHeight,
+                             basicSettings.stateChangeSpeed * engine::time().smoothDeltaTime());
     cam->setLocalPosition(p);
   }
 }
 
 void PlayerController::applyVerticalMotion() {
-  if (flyControl)
+  if (motion.flyControl)
     flightStep();
   else
-    moveDirection.y += gravity * engine::time().deltaTime();
+    motion.moveDirection.y += gravity * engine::time().deltaTime();
 }
 
 void PlayerController::moveCapsule() {
-  const int flags = CharacterControl().Move(moveDirection * engine::time().deltaTime());
-  isGrounded = (flags & engine::kCollidedBelow) != 0;
+  const int flags = CharacterControl().Move(motion.moveDirection * engine::time().deltaTime());
+  motion.isGrounded = (flags & engine::kCollidedBelow) != 0;
 }
 
 void PlayerController::flightStep() {
@@ -595,22 +530,9 @@ engine::Routine PlayerController::AntiSpam() {
   antiSpam = false;
 }
 
+// Crouch and prone take their whole shape at once, camera included; standing up only sets the
+// stance, and the next stance-shape step raises the capsule and the camera gradually.
 void PlayerController::SetPlayerState(CharacterState state) {
-  const ControllerAdjustments& a = *controllerAdjustments;
-  auto shape = [&](float height, Vec3 center, float camHeight) {
-    engine::CharacterControl& capsule = CharacterControl();
-    capsule.setHeight(height);
-    capsule.setCenter(center);
-    fallDamageThreshold = controllerSettings->crouchFallTreshold;
-    if (engine::Transform* cam = mouseLook.get()) {
-      Vec3 p = cam->localPosition();
-      p.y = camHeight;
-      cam->setLocalPosition(p);
-    }
-  };
-  if (state == CharacterState::Crouch)
-    shape(a.crouchHeight, a.crouchCenter, a.camCrouchHeight);
-  else if (state == CharacterState::Prone)
-    shape(a.proneHeight, a.proneCenter, a.camProneHeight);
+  if (state != CharacterState::Stand) applyShape(state, true);
   characterState = state;
 }

@@ -4,21 +4,24 @@
 // state in their own updates.
 //
 // Contents: enumerations; settings groups; designer fields; public state; public operations;
-// hooks; the per-frame steps (in update order); private state.
+// hooks; the per-frame steps (in update order); private state. The moving state is one
+// copyable struct (`PlayerMotion`, PlayerMotion.h), the rules the steps apply are pure
+// functions (PlayerRules.h).
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "controls/First_Person_Controller_Manager.h"
+#include "controls/LongPressHandler.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Layers.h"
+#include "player/PlayerMotion.h"
+#include "shell/ScriptManager.h"
 #include "shell/Singleton.h"
-#include "util/RandomHelper.h"
 
 namespace engine {
 struct ComponentType;
@@ -27,12 +30,6 @@ class ClipPlayer;
 class Joystick;
 class ParticleSystem;
 }  // namespace engine
-namespace Umbral::Systems {
-class ScriptManager;
-}
-class FootstepsController;
-class LongPressHandler;
-class StabilizeKickback;
 
 class PlayerController : public Singleton<PlayerController>, public Controllable {
  public:
@@ -138,25 +135,24 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   };
 
   // --- Designer fields ---
+  engine::Ref<engine::Joystick> joystick;     // movement input on Mobile
   engine::Ref<engine::GameObject> runButton;  // on Mobile its LongPressHandler is the run key
-  engine::Ref<StabilizeKickback> baseKickback;
-  engine::Ref<StabilizeKickback> weaponKickback;
-  engine::Ref<engine::Transform> mouseLook;  // the camera holder; its height follows the stance
+  engine::Ref<engine::Transform> mouseLook;   // the camera holder; its height follows the stance
   engine::Ref<engine::ParticleSystem> waterParticles;  // template of the water foam
   engine::LayerMask surfaceCheckMask = 0;              // layers that block standing up
   engine::LayerMask slidingMask = 0;  // ground layers for the ground probe and slope ray
   float groundCheckOffset = 0;        // m below the capsule's bottom
   float groundCheckRadius = 0;        // m
-  std::unique_ptr<BasicSettings> basicSettings = std::make_unique<BasicSettings>();
-  std::unique_ptr<ControllerFeatures> controllerFeatures = std::make_unique<ControllerFeatures>();
-  std::unique_ptr<ControllerSettings> controllerSettings = std::make_unique<ControllerSettings>();
-  std::unique_ptr<SlidingSettings> slidingSettings = std::make_unique<SlidingSettings>();
-  std::unique_ptr<PlayerStamina> staminaSettings = std::make_unique<PlayerStamina>();
-  std::unique_ptr<ControllerAutoMove> autoMoveSettings = std::make_unique<ControllerAutoMove>();
-  std::unique_ptr<ControllerAdjustments> controllerAdjustments =
-      std::make_unique<ControllerAdjustments>();
-  std::unique_ptr<CameraHeadBob> cameraHeadBob = std::make_unique<CameraHeadBob>();
-  std::unique_ptr<ArmsHeadBob> armsHeadBob = std::make_unique<ArmsHeadBob>();
+  // Settings groups live as long as the controller, so other components may hold on to them.
+  BasicSettings basicSettings;
+  ControllerFeatures controllerFeatures;
+  ControllerSettings controllerSettings;
+  SlidingSettings slidingSettings;
+  PlayerStamina staminaSettings;
+  ControllerAutoMove autoMoveSettings;
+  ControllerAdjustments controllerAdjustments;
+  CameraHeadBob cameraHeadBob;
+  ArmsHeadBob armsHeadBob;
   std::vector<std::shared_ptr<const engine::AudioClip>> jumpSounds;
   float jumpVolume = 1;  // 0..1
 
@@ -180,6 +176,9 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   engine::Vec2 GetMovementValue() const { return {inputX, inputY}; }
   // The device-type selector hands control to the player on its creation.
   void MakeControllable() override { isControllable = true; }
+  // The moving state, to save, replay or roll back.
+  const PlayerMotion& motionState() const { return motion; }
+  void setMotionState(const PlayerMotion& state) { motion = state; }
 
   // --- Hooks ---
   void onCreate() override;
@@ -188,93 +187,63 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   void onLateUpdate() override;
   void onControllerHit(const engine::ControllerHit& hit) override;
 
-  // Joystick read on Mobile (set in the scene).
-  engine::Ref<engine::Joystick> joystick;
-
- protected:
-  Quillmark::Helpers::RandomHelper random;  // jump sounds without immediate repeats
-
  private:
   // --- Per-frame steps, in update order ---
-  void sampleVelocity();       // 1
-  void readZoomKey();          // 2
-  void readRunKey();           // 3
-  void readJumpKey();          // 4
-  void readStanceKeys();       // 5
-  void readMovementInput();    // 6
-  void updateStamina();        // 7
-  void ladderBranch();         // 8.1
-  void groundedBranch();       // 8.2
-  void airborneBranch();       // 8.3
-  void stanceToggles();        // 8.4
-  void waterFoam();            // 9
-  void applyStanceShape();     // 10
-  void applyVerticalMotion();  // 12
-  void moveCapsule();          // 13
-  void flightSwitch();         // 14
+  void sampleVelocity();       // 1: the capsule's speed
+  void readZoomKey();          // 2: right mouse button held, on PC
+  void readRunKey();           // 3: long press or left Shift, through the stamina gate
+  void readJumpKey();          // 4: space held
+  void readStanceKeys();       // 5: one-frame crouch and prone requests
+  void readMovementInput();    // 6: joystick or axes, or nothing without control
+  void updateStamina();        // 7: drain, wait and regeneration
+  void ladderBranch();         // 8.1: climbing
+  void groundedBranch();       // 8.2: slope, running, then slide, run-out or walk; head bob
+  void airborneBranch();       // 8.3: fall tracking, air control, idle bob
+  void stanceToggles();        // 8.4: crouch and prone requests, with headroom and lockout
+  void waterFoam();            // 9: the foam at the water's surface
+  void applyStanceShape();     // 10: capsule, fall threshold and camera height by stance
+  void applyVerticalMotion();  // 12: gravity, or the flight step
+  void moveCapsule();          // 13: the move; its below flag is the ground contact
+  void flightSwitch();         // 14: flight on and off
 
   // --- Pieces of the branches ---
   void slopeTest();
-  bool SlopeCast(engine::Vec3& normal, float& angle);
-  void runningRule();
   void slideStep();
   void slideRunOut();
   void groundStep();
   void landingCheck();
-  void groundSpeed();
-  void groundDirection();
   void jump();
   void headBob();
   void idleHeadBob();
   void fallTrackingAndAirControl();
   void flightStep();
+  void applyShape(CharacterState stance, bool cameraAtOnce);
   float CheckDistance();
   engine::Routine AntiSpam();
   engine::Vec3 capsuleBottom();
 
   // --- Private state ---
-  LongPressHandler* longPress_ = nullptr;  // the run button's press timer, on Mobile
+  engine::Ref<::LongPressHandler> LongPressHandler;  // the run button's press timer, on Mobile
   engine::Ref<engine::CharacterControl> m_characterControl;
+  engine::Ref<Umbral::Systems::ScriptManager> scriptManager;
+  PlayerMotion motion;
   bool JumpPressed = false;
   bool RunPressed = false;
-  bool CrouchPressed = false;
-  bool PronePressed = false;
+  bool CrouchPressed = false;  // one frame
+  bool PronePressed = false;   // one frame
   bool ZoomPressed = false;
-  float inputX = 0;
-  float inputY = 0;
+  bool proneTimeStart = false;  // a prone press happened in the previous frame
+  float inputX = 0;             // -1..1, to the right
+  float inputY = 0;             // -1..1, forward
   engine::Vec2 inputMovement{0, 0};
-  bool proneTimeStart = false;
-  std::pair<std::string, std::string> ExitLadder{"GameUI.ExitLadder", "Exit Ladder"};
-  Umbral::Systems::ScriptManager* scriptManager = nullptr;
-  FootstepsController* footsteps = nullptr;
-  engine::Vec3 moveDirection{0, 0, 0};   // m/s, this frame's velocity
-  engine::Vec3 slideDirection{0, 0, 0};  // m/s, the last slide's velocity
-  engine::Vec3 currPosition{0, 0, 0};
-  engine::Vec3 lastPosition{0, 0, 0};
-  engine::Vec3 slopeNormal{0, 0, 0};
-  bool flyControl = false;
-  engine::Vec3 flyDirection{0, 0, 0};
-  engine::Vec3 flyModifier{0, 0, 0};
+  bool antiSpam = false;  // the stance-change lockout runs
+  // The last contact reported while the capsule moved, and whether its object still lives.
+  std::optional<engine::ControllerHit> colliderHit;
+  engine::Ref<engine::GameObject> colliderHitObject;
   const float antiBumpFactor = 0.75f;
   const float spamWaitTime = 0.5f;  // s
   float gravity = 0;                // m/s², 2 x baseGravity from creation on
   float slideAngleLimit = 0;        // degrees, from the first frame on
-  float fallDamageThreshold = 0;
-  float fallDistance = 0;
-  float highestPoint = 0;
-  float currentStamina = 0;
-  float staminaRegenWait = 0;
-  bool antiSpam = false;
-  bool isGrounded = false;
-  bool isSliding = false;
-  bool isFalling = false;
-  bool isFoamRemoved = false;
-  bool onLadder = false;
-  engine::Vec3 ladderExit{0, 0, 0};
-  // The last contact reported while the capsule moved, and whether its object still lives.
-  std::optional<engine::ControllerHit> colliderHit;
-  engine::Ref<engine::GameObject> colliderHitObject;
-  engine::Ref<engine::ParticleSystem> foamParticles;
 
   friend struct PlayerControllerTestAccess;
   // In the class so that traces and scripts can watch the private state.

@@ -80,6 +80,15 @@ class StructBuilder {
   FieldBuilder field(std::string_view name, M Owner::*member) {
     return add<M>(name, member);
   }
+  // A field of a struct member, shown under its own name: state kept together in one struct
+  // (`motion.isGrounded`) reads in data as a field of the component (`isGrounded`).
+  template <class M, class Inner, class Owner>
+  FieldBuilder field(std::string_view name, Inner Owner::*outer, M Inner::*inner) {
+    static_assert(std::is_base_of_v<Owner, S>, "the member belongs to another class");
+    return addAt<M>(name, [outer, inner](void* self) -> void* {
+      return &((static_cast<Owner&>(*static_cast<S*>(self)).*outer).*inner);
+    });
+  }
 
   // A settings group: a struct member (by value or std::unique_ptr) whose fields `build`
   // registers, shown to designers under the heading `name` (change it with .label()). Leave
@@ -125,15 +134,20 @@ class StructBuilder {
     static_assert(std::is_member_object_pointer_v<Member>);
     using Owner = typename MemberOwner<Member>::Type;
     static_assert(std::is_base_of_v<Owner, S>, "the member belongs to another class");
+    return addAt<M>(name, [member](void* self) -> void* {
+      return &(static_cast<Owner&>(*static_cast<S*>(self)).*member);
+    });
+  }
+
+  template <class M>
+  FieldBuilder addAt(std::string_view name, std::function<void*(void*)> address) {
     if (!detail::validFieldName(name))
       detail::addFieldProblem(*info_, name, "is not a usable field name");
     if (info_->find(name)) detail::addFieldProblem(*info_, name, "is registered twice");
     FieldInfo f;
     f.name = std::string(name);
     f.codec = &codecFor<M>();
-    f.address = [member](void* self) -> void* {
-      return &(static_cast<Owner&>(*static_cast<S*>(self)).*member);
-    };
+    f.address = std::move(address);
     info_->fields.push_back(std::move(f));
     return FieldBuilder(*info_, info_->fields.size() - 1);
   }

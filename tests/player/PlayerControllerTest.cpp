@@ -13,12 +13,12 @@
 
 // Reaches the controller's private state, as a debugger would.
 struct PlayerControllerTestAccess {
-  static engine::Vec3& moveDirection(PlayerController& p) { return p.moveDirection; }
-  static engine::Vec3 slideDirection(const PlayerController& p) { return p.slideDirection; }
+  static engine::Vec3& moveDirection(PlayerController& p) { return p.motion.moveDirection; }
+  static engine::Vec3 slideDirection(const PlayerController& p) { return p.motion.slideDirection; }
   static float gravity(const PlayerController& p) { return p.gravity; }
   static bool antiSpam(const PlayerController& p) { return p.antiSpam; }
   static float slideAngleLimit(const PlayerController& p) { return p.slideAngleLimit; }
-  static bool grounded(const PlayerController& p) { return p.isGrounded; }
+  static bool grounded(const PlayerController& p) { return p.motion.isGrounded; }
 };
 
 namespace {
@@ -101,7 +101,16 @@ TEST_F(Player, StandsStillOnFlatGroundWithTheAntiBumpMove) {
                     -0.75f * speed + Access::gravity(*player) * kDt);
   }
   EXPECT_NEAR(feet().y, 0, 0.03f);
-  EXPECT_EQ(Access::gravity(*player), 2 * player->controllerSettings->baseGravity);
+  EXPECT_EQ(Access::gravity(*player), 2 * player->controllerSettings.baseGravity);
+}
+
+TEST_F(Player, GravityJoinsTheVelocityBeforeEachMove) {
+  // From rest, frame k falls by k x g x dt²: gravity is added first, then the capsule moves.
+  spawn({0, 5, 0});
+  const int n = 10;
+  frames(n);
+  const float g = Access::gravity(*player);
+  EXPECT_NEAR(feet().y, 5 + g * kDt * kDt * n * (n + 1) / 2, 1e-4f);
 }
 
 TEST_F(Player, WalksWithTheKeyboardAxesAndDiagonalsAreFaster) {
@@ -230,7 +239,7 @@ TEST_F(Player, TheLockoutSwallowsRequestsForHalfASecond) {
 
 TEST_F(Player, AProneRequestIsFollowedByACrouchRequestWhenProneIsOff) {
   spawn({0, 0.02f, 0});
-  player->controllerFeatures->enableProne = false;
+  player->controllerFeatures.enableProne = false;
   settle();
   tap(Key::P);
   EXPECT_EQ(player->characterState, Stance::Stand) << "prone is switched off";
@@ -294,7 +303,7 @@ TEST_F(Player, SlidesAreCappedAndTheRunOutCannotBeSteered) {
   const float a = 55 * engine::kDegToRad;
   box("Slope", {0, -0.5f * std::cos(a), 0.5f * std::sin(a)}, {20, 1, 60}, {-55, 0, 0});
   spawn({0, 2.1f, 1.5f / std::tan(a)});
-  player->slidingSettings->maxSlideSpeed = 6;
+  player->slidingSettings.maxSlideSpeed = 6;
   hold(Key::D);  // sideways input: steers the slide, never the run-out
   bool slid = false, ranOut = false;
   for (int i = 0; i < 200; ++i) {
@@ -305,7 +314,7 @@ TEST_F(Player, SlidesAreCappedAndTheRunOutCannotBeSteered) {
       // The slide sets the speed before gravity adds to y: its horizontal part stays within it.
       EXPECT_LE(glm::length(Vec3{v.x, 0, v.z}), 6.0f + 1e-3f) << "frame " << i;
     } else if (slid && glm::length(Access::slideDirection(*player)) >
-                           player->slidingSettings->maxAdditionalFriction) {
+                           player->slidingSettings.maxAdditionalFriction) {
       ranOut = true;
       EXPECT_NEAR(v.x, 0, 1e-3f) << "no steering in the run-out, frame " << i;
     }
@@ -354,6 +363,62 @@ TEST_F(Player, PushesLooseBodiesHorizontallyButNeverKinematicOnes) {
   hold(Key::W);
   frames(32);
   EXPECT_EQ(fixed.transform().position(), Vec3(3, 0.5f, 1.5f));
+}
+
+TEST_F(Player, ALooseBodyThePlayerStandsOnIsNotPushed) {
+  auto& raft = box("Raft", {0, 0.25f, 0}, {6, 0.5f, 6});
+  raft.gameObject().addComponent<engine::RigidBody>().mass = 50;
+  spawn({0, 0.52f, 0});
+  settle();
+  hold(Key::W);
+  frames(32);  // 1.5 m across the raft's top
+  EXPECT_GT(feet().z, 0.5f) << "walked on it";
+  EXPECT_NEAR(raft.transform().position().z, 0, 1e-3f) << "standing on it pushes nothing";
+  EXPECT_NEAR(raft.transform().position().x, 0, 1e-3f);
+}
+
+TEST_F(Player, OnTheGroundAWallStopsThePlayerWithoutARicochet) {
+  box("Wall", {0, 2, 1.5f}, {10, 4, 1});  // near face at z = 1
+  spawn({0, 0.02f, 0});
+  settle();
+  hold(Key::W);
+  frames(48);
+  EXPECT_NEAR(feet().z, 1 - 0.3f, 0.03f) << "against the wall";
+  EXPECT_GT(Access::moveDirection(*player).z, 2.9f) << "still walking into it, not bounced off";
+}
+
+TEST_F(Player, ASlopeUnderAnotherObjectThanTheContactDoesNotSlide) {
+  // The player stands on a plate on a layer the slope ray does not see; the ray passes it and
+  // finds a steep slab below. Only the object the capsule touched may make the player slide.
+  auto& plate = box("Plate", {0, 0.95f, 0}, {6, 0.1f, 6});
+  plate.gameObject().setLayer(5);
+  const float a = 55 * engine::kDegToRad;
+  box("Steep", {0, 0.5f - 0.1f * std::cos(a), 0.1f * std::sin(a)}, {4, 0.2f, 1}, {-55, 0, 0});
+  spawn({0, 1.02f, 0});
+  player->slidingMask &= ~engine::layerBit(5);
+  bool slid = false;
+  for (int i = 0; i < 40; ++i) {
+    frames(1);
+    slid = slid || player->sliding;
+  }
+  EXPECT_FALSE(slid);
+  EXPECT_NEAR(feet().z, 0, 1e-3f);
+}
+
+TEST_F(Player, MissingOnScreenControlsOnMobileAreReportedOnce) {
+  auto& selector = *scene().findByName("Systems")->getComponent<First_Person_Controller_Manager>();
+  selector.currentDeviceType = First_Person_Controller_Manager::DeviceType::Mobile;
+  selector.onCreate();
+  spawn({0, 0.02f, 0});
+  frames(10);
+  int joystick = 0, runButton = 0;
+  for (const std::string& e : logged->errors()) {
+    joystick += e.find("has no joystick") != std::string::npos;
+    runButton += e.find("has no run button") != std::string::npos;
+  }
+  EXPECT_EQ(joystick, 1);
+  EXPECT_EQ(runButton, 1);
+  EXPECT_NEAR(feet().y, 0, 0.03f) << "the player still stands and falls";
 }
 
 TEST_F(Player, TheGroundProbeCountsBeyondTheLastMove) {

@@ -1,0 +1,234 @@
+#pragma once
+// The rules the player controller applies each frame, as pure functions of values and
+// settings: no scene, no physics, no clock. The controller's steps gather their inputs, call
+// these and store the results; tests check the rules by tables.
+//
+// Contents: requests from keys; running and ground speed; ground direction; slopes, slides
+// and the run-out; contacts (ricochet, pushes); stance changes and the stance shape.
+
+#include <algorithm>
+
+#include "engine/math/Math.h"
+#include "engine/physics/CharacterControl.h"
+#include "player/PlayerController.h"
+
+namespace PlayerRules {
+
+using Stance = PlayerController::CharacterState;
+
+// A stance that makes the player taller, and the crouch toggle either way, needs more free
+// space than this above the capsule's bottom (m).
+inline constexpr float kStandingRoom = 1.6f;
+
+// --- Requests from keys ---
+
+// The run request after the stamina gate: with stamina on, a run starts only with some
+// stamina left, and a released key ends it unless stamina has gone below zero.
+bool runRequest(bool key, bool runPressed, bool staminaEnabled, float stamina);
+
+// This frame's one-frame stance requests; `proneTimeStart` carries a prone press into the next
+// frame, which then asks to crouch (when `consoleToProneTime` > 0).
+struct StanceRequests {
+  bool crouch = false;
+  bool prone = false;
+  bool proneTimeStart = false;
+};
+StanceRequests stanceRequests(bool crouchKeyDown, bool proneKeyDown, bool proneTimeStart,
+                              float consoleToProneTime);
+
+// --- Running and ground speed ---
+
+// Running needs the standing stance out of water, control, the run request, forward input
+// above half deflection and no zoom.
+bool isRunning(Stance stance, bool inWater, bool controllable, bool runPressed, float inputY,
+               bool zoom);
+
+// The ground speed after this frame (m/s): it rises gradually into a run, falls back to a
+// walk at once.
+float groundSpeed(Stance stance, bool zoom, bool inWater, bool running, float speed,
+                  const PlayerController::BasicSettings& settings, float dt);
+
+// The velocity of a grounded frame (m/s): the input in the player's frame, held against the
+// ground by a constant downward part of `antiBumpFactor` x speed.
+engine::Vec3 groundDirection(engine::Quat rotation, engine::Vec2 input, float antiBumpFactor,
+                             float speed);
+
+// --- Slopes and slides ---
+
+// What the slope test found: the ground normal, and whether the player slides on it.
+struct Slope {
+  engine::Vec3 normal{0, 0, 0};
+  bool slides = false;
+};
+// The slope under the player from the last recorded contact and the short ray down. A ray
+// that finds another object than the contact cancels the slide; a ray that finds nothing
+// leaves the contact's normal. `hasContact` false (no contact yet) finds no slope. Slopes
+// exactly at `limit` degrees do not slide.
+Slope slopeFrom(bool hasContact, engine::Vec3 contactNormal, bool rayHit, bool rayOnContact,
+                engine::Vec3 rayNormal, float limit);
+
+// The velocity of a sliding frame (m/s), before gravity: at least 1 m/s, gaining speed while
+// not moving up, pushed downhill harder on steeper slopes, steered sideways by `inputX`, and
+// never faster than `maxSlideSpeed`.
+engine::Vec3 slideVelocity(engine::Vec3 moveDirection, engine::Vec3 slopeNormal, float inputX,
+                           const PlayerController::SlidingSettings& settings, float dt);
+
+// After a slide the leftover velocity runs out in a straight line while it is faster than
+// `maxAdditionalFriction`.
+bool runningOut(engine::Vec3 slideDirection, const PlayerController::SlidingSettings& settings);
+engine::Vec3 runOutVelocity(engine::Vec3 slideDirection,
+                            const PlayerController::SlidingSettings& settings, float dt);
+
+// --- Contacts ---
+
+// Walls, overhangs and ceilings met in the air deflect the velocity.
+bool ricochets(engine::Vec3 normal, bool grounded, bool enabled);
+// The deflected velocity: reflected about the wall, the horizontal part scaled by how
+// glancing the hit was (at least `cap`); the vertical part unchanged.
+engine::Vec3 ricochet(engine::Vec3 moveDirection, engine::Vec3 normal, float cap);
+
+// Loose bodies are pushed, horizontally, unless the player only stands on them.
+bool pushes(int collisionFlags, bool hasBody, bool kinematic);
+engine::Vec3 pushVelocity(engine::Vec3 moveDirection, float pushSpeed);
+
+// --- Stance ---
+
+// The stance a crouch or a prone request asks for, and whether it needs standing room.
+struct StanceChange {
+  Stance to = Stance::Stand;
+  bool needsRoom = true;
+};
+StanceChange crouchRequest(Stance from);
+StanceChange proneRequest(Stance from);
+
+// What a stance makes of the capsule, the camera holder and the hard-landing threshold.
+struct StanceShape {
+  float height = 0;      // m, the capsule's
+  engine::Vec3 center;   // the capsule's, relative to the player object
+  float cameraHeight = 0;  // m, the camera holder's local height
+  float fallDamageThreshold = 0;
+};
+StanceShape stanceShape(Stance stance, const PlayerController::ControllerAdjustments& shapes,
+                        const PlayerController::ControllerSettings& settings);
+
+// ---------------------------------------------------------------------------------------------
+// Definitions: inline, since the controller calls each of them every frame.
+// ---------------------------------------------------------------------------------------------
+
+using engine::Vec3;
+
+inline bool runRequest(bool key, bool runPressed, bool staminaEnabled, float stamina) {
+  if (!staminaEnabled) return key;
+  if (key) return runPressed || stamina > 0;
+  return stamina >= 0 ? false : runPressed;
+}
+
+inline StanceRequests stanceRequests(bool crouchKeyDown, bool proneKeyDown, bool proneTimeStart,
+                              float consoleToProneTime) {
+  if (crouchKeyDown) return {.crouch = true, .prone = false, .proneTimeStart = false};
+  if (proneKeyDown) return {.crouch = false, .prone = true, .proneTimeStart = true};
+  if (proneTimeStart && consoleToProneTime > 0)
+    return {.crouch = true, .prone = false, .proneTimeStart = false};
+  return {.crouch = false, .prone = false, .proneTimeStart = proneTimeStart};
+}
+
+inline bool isRunning(Stance stance, bool inWater, bool controllable, bool runPressed, float inputY,
+               bool zoom) {
+  return stance == Stance::Stand && !inWater && controllable && runPressed && inputY > 0.5f &&
+         !zoom;
+}
+
+inline float groundSpeed(Stance stance, bool zoom, bool inWater, bool running, float speed,
+                  const PlayerController::BasicSettings& s, float dt) {
+  switch (stance) {
+    case Stance::Prone:
+      return s.proneSpeed;
+    case Stance::Crouch:
+      return s.crouchSpeed;
+    case Stance::Stand:
+      break;
+  }
+  if (zoom) return s.crouchSpeed;
+  if (inWater) return s.inWaterSpeed;
+  if (running) return engine::moveTowards(speed, s.runSpeed, s.runTransitionSpeed * dt);
+  return s.walkSpeed;
+}
+
+inline Vec3 groundDirection(engine::Quat rotation, engine::Vec2 input, float antiBumpFactor,
+                     float speed) {
+  return engine::rotate(rotation, Vec3{input.x, -antiBumpFactor, input.y}) * speed;
+}
+
+inline Slope slopeFrom(bool hasContact, Vec3 contactNormal, bool rayHit, bool rayOnContact,
+                Vec3 rayNormal, float limit) {
+  if (!hasContact || (rayHit && !rayOnContact)) return {};
+  const Vec3 normal = rayHit ? rayNormal : contactNormal;
+  return {.normal = normal, .slides = engine::angleBetween(normal, engine::kUp) > limit};
+}
+
+inline Vec3 slideVelocity(Vec3 moveDirection, Vec3 n, float inputX,
+                   const PlayerController::SlidingSettings& s, float dt) {
+  float speed = std::clamp(glm::length(moveDirection), 1.0f, s.maxSlideSpeed);
+  if (moveDirection.y < 0.1f)
+    speed = engine::moveTowards(speed, s.maxSlideSpeed, s.slideSpeedIncrease * dt);
+  Vec3 v = moveDirection;
+  v.x += s.slideFriction * (1 - n.y) * n.x;
+  v.z += s.slideFriction * (1 - n.y) * n.z;
+  // The sideways input steers along world z, as designers have tuned it.
+  if (s.slideControl) v.z += inputX * s.slideControlMultiplier;
+  const float length = glm::length(v);
+  return length > 0.00001f ? v / length * speed : Vec3{0, 0, 0};
+}
+
+inline bool runningOut(Vec3 slideDirection, const PlayerController::SlidingSettings& s) {
+  return glm::length(slideDirection) > s.maxAdditionalFriction;
+}
+
+inline Vec3 runOutVelocity(Vec3 slideDirection, const PlayerController::SlidingSettings& s, float dt) {
+  return engine::moveTowards(slideDirection, Vec3{0, 0, 0}, s.additionalFrictionSpeed * dt);
+}
+
+inline bool ricochets(Vec3 normal, bool grounded, bool enabled) {
+  return normal.y < 0.1f && !grounded && enabled;
+}
+
+inline Vec3 ricochet(Vec3 v, Vec3 normal, float cap) {
+  Vec3 h{v.x, 0, v.z};
+  const float length = glm::length(h);
+  h = length > 0.00001f ? h / length : Vec3{0, 0, 0};
+  const float factor = std::max(cap, 1 + glm::dot(h, normal));
+  const Vec3 r = v - 2 * glm::dot(v, normal) * normal;
+  return {factor * r.x, v.y, factor * r.z};
+}
+
+inline bool pushes(int collisionFlags, bool hasBody, bool kinematic) {
+  return hasBody && !kinematic && collisionFlags != engine::kCollidedBelow;
+}
+
+inline Vec3 pushVelocity(Vec3 moveDirection, float pushSpeed) {
+  return {moveDirection.x * pushSpeed, 0, moveDirection.z * pushSpeed};
+}
+
+inline StanceChange crouchRequest(Stance from) {
+  return {.to = from == Stance::Crouch ? Stance::Stand : Stance::Crouch, .needsRoom = true};
+}
+
+inline StanceChange proneRequest(Stance from) {
+  if (from != Stance::Prone) return {.to = Stance::Prone, .needsRoom = false};
+  return {.to = Stance::Stand, .needsRoom = true};
+}
+
+inline StanceShape stanceShape(Stance stance, const PlayerController::ControllerAdjustments& a,
+                        const PlayerController::ControllerSettings& s) {
+  switch (stance) {
+    case Stance::Crouch:
+      return {a.crouchHeight, a.crouchCenter, a.camCrouchHeight, s.crouchFallTreshold};
+    case Stance::Prone:
+      return {a.proneHeight, a.proneCenter, a.camProneHeight, s.crouchFallTreshold};
+    case Stance::Stand:
+      break;
+  }
+  return {a.normalHeight, a.normalCenter, a.camNormalHeight, s.standFallTreshold};
+}
+
+}  // namespace PlayerRules

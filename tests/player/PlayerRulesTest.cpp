@@ -1,0 +1,258 @@
+// The player controller's rules by tables, without a scene: each row is a situation and what
+// the rule makes of it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/CharacterControl.h"
+#include "player/PlayerRules.h"
+
+namespace {
+
+using engine::Vec3;
+using Stance = PlayerController::CharacterState;
+namespace R = PlayerRules;
+
+constexpr float kDt = 1.0f / 64;
+
+TEST(PlayerRules, RunRequestThroughTheStaminaGate) {
+  struct Case {
+    bool key, runPressed, staminaOn;
+    float stamina;
+    bool expected;
+  } cases[] = {
+      {true, false, false, -5, true},  // without stamina the key is the request
+      {false, true, false, 5, false},
+      {true, false, true, 0.5f, true},   // a run starts with some stamina left...
+      {true, false, true, 0, false},     // ...and not with none
+      {true, true, true, 0, true},       // a run in progress goes on while the key is held
+      {false, true, true, 0, false},     // a released key ends it
+      {false, true, true, -0.1f, true},  // unless stamina has gone below zero
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(R::runRequest(c.key, c.runPressed, c.staminaOn, c.stamina), c.expected)
+        << "key " << c.key << " running " << c.runPressed << " stamina " << c.staminaOn << " "
+        << c.stamina;
+}
+
+TEST(PlayerRules, StanceRequestsFirstMatchWins) {
+  struct Case {
+    bool ctrl, p, proneTimeStart;
+    float consoleToProneTime;
+    R::StanceRequests expected;
+  } cases[] = {
+      {true, true, true, 0.5f, {true, false, false}},    // Ctrl beats P
+      {false, true, false, 0.5f, {false, true, true}},   // P asks for prone, crouch next frame
+      {false, false, true, 0.5f, {true, false, false}},  // ...which is this frame
+      {false, false, true, 0, {false, false, true}},     // no follow-up when the time is 0
+      {false, false, false, 0.5f, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    const R::StanceRequests r = R::stanceRequests(c.ctrl, c.p, c.proneTimeStart,
+                                                  c.consoleToProneTime);
+    EXPECT_EQ(r.crouch, c.expected.crouch);
+    EXPECT_EQ(r.prone, c.expected.prone);
+    EXPECT_EQ(r.proneTimeStart, c.expected.proneTimeStart);
+  }
+}
+
+TEST(PlayerRules, RunningNeedsStandingForwardInputAboveHalfAndNoZoom) {
+  struct Case {
+    Stance stance;
+    bool inWater, controllable, runPressed;
+    float inputY;
+    bool zoom, expected;
+  } cases[] = {
+      {Stance::Stand, false, true, true, 0.51f, false, true},
+      {Stance::Stand, false, true, true, 0.5f, false, false},  // exactly half does not run
+      {Stance::Stand, false, true, true, 1, true, false},      // zoom
+      {Stance::Crouch, false, true, true, 1, false, false},
+      {Stance::Prone, false, true, true, 1, false, false},
+      {Stance::Stand, true, true, true, 1, false, false},   // water
+      {Stance::Stand, false, false, true, 1, false, false},  // no control
+      {Stance::Stand, false, true, false, 1, false, false},  // no request
+      {Stance::Stand, false, true, true, -1, false, false},  // backwards
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(R::isRunning(c.stance, c.inWater, c.controllable, c.runPressed, c.inputY, c.zoom),
+              c.expected)
+        << "stance " << static_cast<int>(c.stance) << " input " << c.inputY;
+}
+
+TEST(PlayerRules, GroundSpeedByStanceRisesIntoARunAndDropsToAWalk) {
+  const PlayerController::BasicSettings s;  // walk 3, run 7, crouch 2, prone 1, water 2
+  struct Case {
+    Stance stance;
+    bool zoom, inWater, running;
+    float speed, expected;
+  } cases[] = {
+      {Stance::Prone, true, true, true, 5, 1},
+      {Stance::Crouch, true, true, true, 5, 2},
+      {Stance::Stand, true, true, true, 5, 2},      // zoom before water and running
+      {Stance::Stand, false, true, true, 5, 2},     // water before running
+      {Stance::Stand, false, false, true, 3, 3.125f},  // +8 m/s² x 1/64 s
+      {Stance::Stand, false, false, true, 6.99f, 7},   // and no further than runSpeed
+      {Stance::Stand, false, false, false, 7, 3},      // back to a walk at once
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(R::groundSpeed(c.stance, c.zoom, c.inWater, c.running, c.speed, s, kDt),
+                    c.expected)
+        << "stance " << static_cast<int>(c.stance) << " from " << c.speed;
+}
+
+TEST(PlayerRules, GroundDirectionFollowsTheFacingWithTheAntiBumpPart) {
+  EXPECT_EQ(R::groundDirection(engine::Quat{1, 0, 0, 0}, {1, 1}, 0.75f, 3), Vec3(3, -2.25f, 3))
+      << "the input is not normalised";
+  const Vec3 turned = R::groundDirection(engine::quatFromEuler({0, 90, 0}), {0, 1}, 0.75f, 2);
+  EXPECT_NEAR(turned.x, 2, 1e-5f) << "turned right, forward is +x";
+  EXPECT_NEAR(turned.y, -1.5f, 1e-5f);
+  EXPECT_NEAR(turned.z, 0, 1e-5f);
+}
+
+TEST(PlayerRules, TheSlopeComesFromTheRayOnTheContactsObjectOrFromTheContact) {
+  const Vec3 steep = glm::normalize(Vec3{0, 1, 1.2f});  // about 50 degrees
+  const Vec3 flat{0, 1, 0};
+  const float limit = 44.8f;
+  struct Case {
+    const char* what;
+    bool hasContact;
+    Vec3 contact;
+    bool rayHit, rayOnContact;
+    Vec3 ray;
+    Vec3 normal;
+    bool slides;
+  } cases[] = {
+      {"no contact yet", false, steep, true, true, steep, {0, 0, 0}, false},
+      {"ray on the contact's object", true, flat, true, true, steep, steep, true},
+      {"ray on another object", true, steep, true, false, steep, {0, 0, 0}, false},
+      {"ray finds nothing", true, steep, false, false, flat, steep, true},
+      {"flat ground", true, flat, true, true, flat, flat, false},
+  };
+  for (const Case& c : cases) {
+    const R::Slope s = R::slopeFrom(c.hasContact, c.contact, c.rayHit, c.rayOnContact, c.ray,
+                                    limit);
+    EXPECT_EQ(s.normal, c.normal) << c.what;
+    EXPECT_EQ(s.slides, c.slides) << c.what;
+  }
+  // At the limit itself the ground holds.
+  const float a = limit * engine::kDegToRad;
+  const Vec3 atLimit{0, std::cos(a), std::sin(a)};
+  const float measured = engine::angleBetween(atLimit, engine::kUp);
+  EXPECT_FALSE(R::slopeFrom(true, atLimit, false, false, flat, measured).slides);
+  EXPECT_TRUE(R::slopeFrom(true, atLimit, false, false, flat, measured - 0.01f).slides);
+}
+
+TEST(PlayerRules, ASlideStartsAtOneMetreASecondGainsSpeedAndIsCapped) {
+  PlayerController::SlidingSettings s;
+  s.maxSlideSpeed = 6;
+  const Vec3 n = glm::normalize(Vec3{0, 1, 1});  // 45 degrees, downhill towards +z
+  struct Case {
+    Vec3 moveDirection;
+    float inputX;
+    float speed;
+  } cases[] = {
+      {{0, -0.1f, 0.2f}, 0, 1 + 5 * kDt},  // below 1 m/s starts at 1, then gains 5 m/s²
+      {{0, 0.5f, 0.2f}, 0, 1},             // moving up: no gain
+      {{0, -2, 9}, 0, 6},                  // never above the cap
+      {{0, -1, 3}, 1, std::sqrt(10.0f) + 5 * kDt},  // steering turns, it does not speed up
+  };
+  for (const Case& c : cases) {
+    const Vec3 v = R::slideVelocity(c.moveDirection, n, c.inputX, s, kDt);
+    EXPECT_NEAR(glm::length(v), c.speed, 1e-5f);
+  }
+  // Pushed downhill: from rest the slide runs towards +z, and steering adds world z.
+  EXPECT_GT(R::slideVelocity({0, 0, 0}, n, 0, s, kDt).z, 0);
+  s.slideControl = false;
+  EXPECT_EQ(R::slideVelocity({0, 0, 0}, {0, 1, 0}, 1, s, kDt), Vec3(0, 0, 0))
+      << "no push on flat ground, no steering: no direction";
+}
+
+TEST(PlayerRules, TheRunOutBrakesInAStraightLine) {
+  const PlayerController::SlidingSettings s;  // ends at 1 m/s, brakes at 100 m/s²
+  Vec3 v{0, 0, -20};
+  int frames = 0;
+  while (R::runningOut(v, s)) {
+    v = R::runOutVelocity(v, s, kDt);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 13) << "20 m/s runs out in about 0.2 s";
+  EXPECT_EQ(v.x, 0);
+  EXPECT_LE(glm::length(v), s.maxAdditionalFriction);
+  EXPECT_FALSE(R::runningOut({0, 0, 1}, s)) << "exactly the limit has run out";
+}
+
+TEST(PlayerRules, AirborneWallsRicochetAndCeilingsLeaveTheHorizontalVelocity) {
+  struct Case {
+    const char* what;
+    Vec3 v, normal;
+    Vec3 expected;
+  } cases[] = {
+      {"head-on into a wall", {0, 1, 10}, {0, 0, -1}, {0, 1, -2}},
+      {"a ceiling while rising", {3, 8, 1}, {0, -1, 0}, {3, 8, 1}},
+      {"glancing", {10, -2, 0.1f}, {0, 0, -1}, {9.9f * 1.0f, -2, -0.1f}},
+  };
+  for (const Case& c : cases) {
+    const Vec3 r = R::ricochet(c.v, c.normal, 0.2f);
+    EXPECT_NEAR(r.x, c.expected.x, 0.02f) << c.what;
+    EXPECT_EQ(r.y, c.v.y) << c.what << ": the vertical part is the handler's to leave";
+    EXPECT_NEAR(r.z, c.expected.z, 0.02f) << c.what;
+  }
+  EXPECT_TRUE(R::ricochets({0, 0, -1}, false, true));
+  EXPECT_TRUE(R::ricochets({0, -1, 0}, false, true)) << "ceilings count";
+  EXPECT_FALSE(R::ricochets({0, 0, -1}, true, true)) << "never on the ground";
+  EXPECT_FALSE(R::ricochets({0, 0, -1}, false, false)) << "switched off";
+  EXPECT_FALSE(R::ricochets(glm::normalize(Vec3{0, 0.2f, -1}), false, true)) << "a slope";
+}
+
+TEST(PlayerRules, PushesWhatThePlayerDoesNotOnlyStandOn) {
+  using engine::kCollidedBelow;
+  using engine::kCollidedSides;
+  EXPECT_FALSE(R::pushes(kCollidedBelow, true, false)) << "standing on it";
+  EXPECT_TRUE(R::pushes(kCollidedBelow | kCollidedSides, true, false));
+  EXPECT_TRUE(R::pushes(kCollidedSides, true, false));
+  EXPECT_FALSE(R::pushes(kCollidedSides, true, true)) << "kinematic";
+  EXPECT_FALSE(R::pushes(kCollidedSides, false, false)) << "no body";
+  const Vec3 push = R::pushVelocity(glm::normalize(Vec3{1, -1, 0}), 2);
+  EXPECT_NEAR(push.x, std::sqrt(2.0f), 1e-5f) << "less than pushSpeed when the move went down";
+  EXPECT_EQ(push.y, 0) << "horizontal only";
+}
+
+TEST(PlayerRules, StanceRequestsAndShapes) {
+  struct Change {
+    Stance from;
+    bool prone;
+    Stance to;
+    bool needsRoom;
+  } changes[] = {
+      {Stance::Stand, false, Stance::Crouch, true}, {Stance::Crouch, false, Stance::Stand, true},
+      {Stance::Prone, false, Stance::Crouch, true}, {Stance::Stand, true, Stance::Prone, false},
+      {Stance::Crouch, true, Stance::Prone, false}, {Stance::Prone, true, Stance::Stand, true},
+  };
+  for (const Change& c : changes) {
+    const R::StanceChange r = c.prone ? R::proneRequest(c.from) : R::crouchRequest(c.from);
+    EXPECT_EQ(r.to, c.to);
+    EXPECT_EQ(r.needsRoom, c.needsRoom);
+  }
+  const PlayerController::ControllerAdjustments a;
+  const PlayerController::ControllerSettings s;
+  struct Shape {
+    Stance stance;
+    float height;
+    Vec3 center;
+    float camera, threshold;
+  } shapes[] = {
+      {Stance::Stand, 2, {0, 0, 0}, 0.9f, 8},
+      {Stance::Crouch, 1.4f, {0, -0.3f, 0}, 0.2f, 4},
+      {Stance::Prone, 0.6f, {0, -0.7f, 0}, -0.4f, 4},  // prone uses the crouch threshold
+  };
+  for (const Shape& e : shapes) {
+    const R::StanceShape r = R::stanceShape(e.stance, a, s);
+    EXPECT_FLOAT_EQ(r.height, e.height);
+    EXPECT_EQ(r.center, e.center);
+    EXPECT_FLOAT_EQ(r.cameraHeight, e.camera);
+    EXPECT_FLOAT_EQ(r.fallDamageThreshold, e.threshold);
+  }
+}
+
+}  // namespace

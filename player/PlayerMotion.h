@@ -15,7 +15,7 @@ struct PlayerMotion {
   float fallDamageThreshold = 0;         // m: a longer fall lands hard; follows the stance
   float currentStamina = 0;              // set to the maximum on the first frame
   bool isGrounded = false;               // the last move touched something below
-  bool isSliding = false;  // this frame's slope test found ground too steep to stand on
-  bool isFalling = false;  // airborne since the last landing
+  bool isSliding = false;   // this frame's slope test found ground too steep to stand on
+  bool isFalling = false;   // airborne since the last landing
   bool flyControl = false;  // flight mode is on
 };

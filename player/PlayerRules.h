@@ -103,8 +103,8 @@ StanceChange proneRequest(Stance from);
 
 // What a stance makes of the capsule, the camera holder and the hard-landing threshold.
 struct StanceShape {
-  float height = 0;      // m, the capsule's
-  engine::Vec3 center;   // the capsule's, relative to the player object
+  float height = 0;        // m, the capsule's
+  engine::Vec3 center;     // the capsule's, relative to the player object
   float cameraHeight = 0;  // m, the camera holder's local height
   float fallDamageThreshold = 0;
 };
@@ -124,7 +124,7 @@ inline bool runRequest(bool key, bool runPressed, bool staminaEnabled, float sta
 }
 
 inline StanceRequests stanceRequests(bool crouchKeyDown, bool proneKeyDown, bool proneTimeStart,
-                              float consoleToProneTime) {
+                                     float consoleToProneTime) {
   if (crouchKeyDown) return {.crouch = true, .prone = false, .proneTimeStart = false};
   if (proneKeyDown) return {.crouch = false, .prone = true, .proneTimeStart = true};
   if (proneTimeStart && consoleToProneTime > 0)
@@ -133,13 +133,13 @@ inline StanceRequests stanceRequests(bool crouchKeyDown, bool proneKeyDown, bool
 }
 
 inline bool isRunning(Stance stance, bool inWater, bool controllable, bool runPressed, float inputY,
-               bool zoom) {
+                      bool zoom) {
   return stance == Stance::Stand && !inWater && controllable && runPressed && inputY > 0.5f &&
          !zoom;
 }
 
 inline float groundSpeed(Stance stance, bool zoom, bool inWater, bool running, float speed,
-                  const PlayerController::BasicSettings& s, float dt) {
+                         const PlayerController::BasicSettings& s, float dt) {
   switch (stance) {
     case Stance::Prone:
       return s.proneSpeed;
@@ -155,19 +155,19 @@ inline float groundSpeed(Stance stance, bool zoom, bool inWater, bool running, f
 }
 
 inline Vec3 groundDirection(engine::Quat rotation, engine::Vec2 input, float antiBumpFactor,
-                     float speed) {
+                            float speed) {
   return engine::rotate(rotation, Vec3{input.x, -antiBumpFactor, input.y}) * speed;
 }
 
 inline Slope slopeFrom(bool hasContact, Vec3 contactNormal, bool rayHit, bool rayOnContact,
-                Vec3 rayNormal, float limit) {
+                       Vec3 rayNormal, float limit) {
   if (!hasContact || (rayHit && !rayOnContact)) return {};
   const Vec3 normal = rayHit ? rayNormal : contactNormal;
   return {.normal = normal, .slides = engine::angleBetween(normal, engine::kUp) > limit};
 }
 
 inline Vec3 slideVelocity(Vec3 moveDirection, Vec3 n, float inputX,
-                   const PlayerController::SlidingSettings& s, float dt) {
+                          const PlayerController::SlidingSettings& s, float dt) {
   float speed = std::clamp(glm::length(moveDirection), 1.0f, s.maxSlideSpeed);
   if (moveDirection.y < 0.1f)
     speed = engine::moveTowards(speed, s.maxSlideSpeed, s.slideSpeedIncrease * dt);
@@ -184,7 +184,8 @@ inline bool runningOut(Vec3 slideDirection, const PlayerController::SlidingSetti
   return glm::length(slideDirection) > s.maxAdditionalFriction;
 }
 
-inline Vec3 runOutVelocity(Vec3 slideDirection, const PlayerController::SlidingSettings& s, float dt) {
+inline Vec3 runOutVelocity(Vec3 slideDirection, const PlayerController::SlidingSettings& s,
+                           float dt) {
   return engine::moveTowards(slideDirection, Vec3{0, 0, 0}, s.additionalFrictionSpeed * dt);
 }
 
@@ -219,7 +220,7 @@ inline StanceChange proneRequest(Stance from) {
 }
 
 inline StanceShape stanceShape(Stance stance, const PlayerController::ControllerAdjustments& a,
-                        const PlayerController::ControllerSettings& s) {
+                               const PlayerController::ControllerSettings& s) {
   switch (stance) {
     case Stance::Crouch:
       return {a.crouchHeight, a.crouchCenter, a.camCrouchHeight, s.crouchFallTreshold};

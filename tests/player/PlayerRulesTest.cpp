@@ -49,8 +49,8 @@ TEST(PlayerRules, StanceRequestsFirstMatchWins) {
       {false, false, false, 0.5f, {false, false, false}},
   };
   for (const Case& c : cases) {
-    const R::StanceRequests r = R::stanceRequests(c.ctrl, c.p, c.proneTimeStart,
-                                                  c.consoleToProneTime);
+    const R::StanceRequests r =
+        R::stanceRequests(c.ctrl, c.p, c.proneTimeStart, c.consoleToProneTime);
     EXPECT_EQ(r.crouch, c.expected.crouch);
     EXPECT_EQ(r.prone, c.expected.prone);
     EXPECT_EQ(r.proneTimeStart, c.expected.proneTimeStart);
@@ -69,7 +69,7 @@ TEST(PlayerRules, RunningNeedsStandingForwardInputAboveHalfAndNoZoom) {
       {Stance::Stand, false, true, true, 1, true, false},      // zoom
       {Stance::Crouch, false, true, true, 1, false, false},
       {Stance::Prone, false, true, true, 1, false, false},
-      {Stance::Stand, true, true, true, 1, false, false},   // water
+      {Stance::Stand, true, true, true, 1, false, false},    // water
       {Stance::Stand, false, false, true, 1, false, false},  // no control
       {Stance::Stand, false, true, false, 1, false, false},  // no request
       {Stance::Stand, false, true, true, -1, false, false},  // backwards
@@ -87,10 +87,9 @@ TEST(PlayerRules, GroundSpeedByStanceRisesIntoARunAndDropsToAWalk) {
     bool zoom, inWater, running;
     float speed, expected;
   } cases[] = {
-      {Stance::Prone, true, true, true, 5, 1},
-      {Stance::Crouch, true, true, true, 5, 2},
-      {Stance::Stand, true, true, true, 5, 2},      // zoom before water and running
-      {Stance::Stand, false, true, true, 5, 2},     // water before running
+      {Stance::Prone, true, true, true, 5, 1},        {Stance::Crouch, true, true, true, 5, 2},
+      {Stance::Stand, true, true, true, 5, 2},         // zoom before water and running
+      {Stance::Stand, false, true, true, 5, 2},        // water before running
       {Stance::Stand, false, false, true, 3, 3.125f},  // +8 m/s² x 1/64 s
       {Stance::Stand, false, false, true, 6.99f, 7},   // and no further than runSpeed
       {Stance::Stand, false, false, false, 7, 3},      // back to a walk at once
@@ -130,8 +129,8 @@ TEST(PlayerRules, TheSlopeComesFromTheRayOnTheContactsObjectOrFromTheContact) {
       {"flat ground", true, flat, true, true, flat, flat, false},
   };
   for (const Case& c : cases) {
-    const R::Slope s = R::slopeFrom(c.hasContact, c.contact, c.rayHit, c.rayOnContact, c.ray,
-                                    limit);
+    const R::Slope s =
+        R::slopeFrom(c.hasContact, c.contact, c.rayHit, c.rayOnContact, c.ray, limit);
     EXPECT_EQ(s.normal, c.normal) << c.what;
     EXPECT_EQ(s.slides, c.slides) << c.what;
   }
@@ -152,9 +151,9 @@ TEST(PlayerRules, ASlideStartsAtOneMetreASecondGainsSpeedAndIsCapped) {
     float inputX;
     float speed;
   } cases[] = {
-      {{0, -0.1f, 0.2f}, 0, 1 + 5 * kDt},  // below 1 m/s starts at 1, then gains 5 m/s²
-      {{0, 0.5f, 0.2f}, 0, 1},             // moving up: no gain
-      {{0, -2, 9}, 0, 6},                  // never above the cap
+      {{0, -0.1f, 0.2f}, 0, 1 + 5 * kDt},           // below 1 m/s starts at 1, then gains 5 m/s²
+      {{0, 0.5f, 0.2f}, 0, 1},                      // moving up: no gain
+      {{0, -2, 9}, 0, 6},                           // never above the cap
       {{0, -1, 3}, 1, std::sqrt(10.0f) + 5 * kDt},  // steering turns, it does not speed up
   };
   for (const Case& c : cases) {

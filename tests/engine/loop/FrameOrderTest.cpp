@@ -49,7 +49,7 @@ struct Probe final : engine::Component {
     // The key change fed by the source in this frame's input step is seen by the updates.
     const engine::Input& in = engine::input();
     note(in.getKeyDown(engine::Key::Space) || in.getKeyUp(engine::Key::Space) ? "update(key)"
-                                                                                : "update");
+                                                                              : "update");
     if (routinesStarted) return;
     routinesStarted = true;
     startRoutine(waits());
@@ -118,20 +118,20 @@ TEST_F(FrameOrder, EveryStepOfTheFrameRunsInItsPlace) {
   });
   frames(2);
   EXPECT_TRUE(switched);
-  const Journal expected = {
-      "create",
-      // Frame 1.
-      "input.pump@1", "physics", "ui events", "start@1", "update(key)@1",
-      "routine.first step@1", "animation", "late@1", "audio", "render",
-      // Frame 2.
-      "input.pump@2", "queue@2", "physics", "ui events", "update(key)@2",
-      "routine.next frame@2", "animation", "late@2", "audio", "render", "routine.end of frame@2",
-      // Frame 3: the switch was posted before it.
-      "input.pump@3", "physics", "ui events", "update(key)@3", "routine.one step later@3",
-      "animation", "late@3", "audio", "render", "destroyer.end of frame@3", "destroy@3",
-      "next scene built",
-      // Frame 4.
-      "input.pump@4", "physics", "ui events", "animation", "audio", "render"};
+  const Journal expected = {"create",
+                            // Frame 1.
+                            "input.pump@1", "physics", "ui events", "start@1", "update(key)@1",
+                            "routine.first step@1", "animation", "late@1", "audio", "render",
+                            // Frame 2.
+                            "input.pump@2", "queue@2", "physics", "ui events", "update(key)@2",
+                            "routine.next frame@2", "animation", "late@2", "audio", "render",
+                            "routine.end of frame@2",
+                            // Frame 3: the switch was posted before it.
+                            "input.pump@3", "physics", "ui events", "update(key)@3",
+                            "routine.one step later@3", "animation", "late@3", "audio", "render",
+                            "destroyer.end of frame@3", "destroy@3", "next scene built",
+                            // Frame 4.
+                            "input.pump@4", "physics", "ui events", "animation", "audio", "render"};
   EXPECT_EQ(journal, expected);
 }
 

@@ -18,6 +18,6 @@ tools/check-format.sh
 run_preset release
 run_preset asan
 run_preset tsan
-# The scene loader under libFuzzer for a short while (fuzz/run.sh SECONDS runs it longer).
-echo "== fuzz: scene loader"
+# The scene loader and the text utilities under libFuzzer for a short while each
+# (fuzz/run.sh SECONDS runs them longer).
 fuzz/run.sh 20

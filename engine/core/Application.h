@@ -1,9 +1,11 @@
 #pragma once
-// Settings of the running application that the game chooses at start-up: how fast frames come
-// and whether the screen may dim while it plays. The platform layer reads them every frame and
-// applies changes; headless runs and tests ignore them.
+// Settings of the running application: how fast frames come and whether the screen may dim
+// while it plays, which the game chooses at start-up (the platform layer reads them every frame
+// and applies changes; headless runs and tests ignore them); and what the application is called
+// and where its data lies, which the game reads.
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -17,6 +19,11 @@ struct Application {
   // default, which in a window is the display's refresh through vertical sync.
   int targetFrameRate = -1;
   SleepTimeout sleepTimeout = SleepTimeout::SystemSetting;
+  // The name the user knows the application by; it names the application's own folders.
+  std::string productName = "Umbral";
+  // The folder the game's data is read from: the asset root of the last scene loaded with an
+  // asset database, absolute, without a trailing '/'. Empty until then.
+  std::string dataPath;
 };
 
 }  // namespace engine

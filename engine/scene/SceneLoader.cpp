@@ -26,6 +26,17 @@ class TemplateSource final : public Component {
   bool active = true;  // the copies' own flag
 };
 
+// The asset root as the application reports it: absolute, without a trailing '/'.
+std::string dataFolder(const std::filesystem::path& root) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(root, error);
+  if (error) full = root;
+  std::string text = full.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/')
+    text.pop_back();
+  return text;
+}
+
 const Json* member(const Json& object, const char* key) {
   const auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
@@ -325,6 +336,7 @@ void loadSceneJson(Engine& engine, Json document, const std::string& file,
   std::string name = std::filesystem::path(file).stem().string();
   if (doc->is_object())
     if (const Json* n = member(*doc, "name"); n && n->is_string()) name = n->get<std::string>();
+  if (assets) engine.application().dataPath = dataFolder(assets->root());
   engine.loadScene(name, [doc, file, assets, afterBuild = std::move(afterBuild)](Scene& scene) {
     buildScene(scene, doc, file, assets);
     if (afterBuild) afterBuild(scene);

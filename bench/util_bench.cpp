@@ -24,8 +24,8 @@ constexpr size_t kLong = 10'000;
 // Words with a [tag] every 200 characters or so (`tagged`), or with one bracket pair at the very
 // end (`plain`, so a search for the first one reads all of it).
 std::u16string longText(bool tagged) {
-  static const std::u16string words[] = {u"the ", u"quick ", u"brown ", u"fox ", u"jumps ",
-                                         u"over ", u"a ", u"lazy ", u"dog; ", u"and "};
+  static const std::u16string words[] = {u"the ",  u"quick ", u"brown ", u"fox ",  u"jumps ",
+                                         u"over ", u"a ",     u"lazy ",  u"dog; ", u"and "};
   std::u16string text;
   for (size_t i = 0; text.size() < kLong - 12; ++i) {
     text += words[i % 10];

@@ -31,8 +31,8 @@ PCRE2_SPTR units(std::u16string_view text) {
 
 std::string quoted(std::u16string_view pattern) {
   if (pattern.size() <= kQuotedUnits) return "'" + toUtf8(pattern) + "'";
-  return "'" + toUtf8(pattern.substr(0, kQuotedUnits)) + "...' (" +
-         std::to_string(pattern.size()) + " characters)";
+  return "'" + toUtf8(pattern.substr(0, kQuotedUnits)) + "...' (" + std::to_string(pattern.size()) +
+         " characters)";
 }
 
 std::string engineMessage(int code) {
@@ -195,9 +195,8 @@ std::u16string patternReplaceAll(const Pattern& pattern, std::u16string_view sub
   for (int attempt = 0; attempt < 2; ++attempt) {
     PCRE2_SIZE length = out.size();
     const int rc = pcre2_substitute(code, units(subject), subject.size(), 0, kOptions, nullptr,
-                                    patterns.matchContext(), units(replacement),
-                                    replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()),
-                                    &length);
+                                    patterns.matchContext(), units(replacement), replacement.size(),
+                                    reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
     if (rc >= 0) {
       out.resize(length);
       return out;

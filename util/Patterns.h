@@ -52,8 +52,7 @@ bool patternMatches(const Pattern& pattern, std::u16string_view subject);
 bool patternFind(const Pattern& pattern, std::u16string_view subject, Span& group);
 // Group 1 of every match, left to right, appended to `groups`; after an empty match the search
 // goes on one code unit further.
-void patternFindAll(const Pattern& pattern, std::u16string_view subject,
-                    std::vector<Span>& groups);
+void patternFindAll(const Pattern& pattern, std::u16string_view subject, std::vector<Span>& groups);
 // `subject` with every match replaced by `replacement` ($1 or ${1} a group, $$ a dollar sign;
 // a group that took no part inserts nothing).
 std::u16string patternReplaceAll(const Pattern& pattern, std::u16string_view subject,

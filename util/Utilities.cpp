@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/UserFolders.h"
 #include "util/RandomDraw.h"
 #include "util/RandomHelper.h"

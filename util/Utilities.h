@@ -127,7 +127,6 @@ class Utilities {
   // root: the game's data folder (the engine's asset root) or the user's documents folder.
   // Otherwise the data folder + "/Data/", or the documents folder + "/" + product name + "/".
   static std::string GetFolderPath(FilePath filepath, bool root);
-
 };
 
 // --- Templates ---

@@ -27,9 +27,16 @@ TEST(Utilities, CompareLayerTestsTheLayersBitModulo32) {
   const struct {
     int layer;
     bool expected;
-  } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {33, true}, {35, true}, {32, false},
+  } cases[] = {{0, false},
+               {1, true},
+               {2, false},
+               {3, true},
+               {33, true},
+               {35, true},
+               {32, false},
                // -31 mod 32 is 1: negative layers wrap the same way, never shift out of range.
-               {-31, true}, {-1, false}};
+               {-31, true},
+               {-1, false}};
   for (const auto& c : cases)
     EXPECT_EQ(Utilities::CompareLayer(0b1010u, c.layer), c.expected) << "layer " << c.layer;
   EXPECT_TRUE(Utilities::CompareLayer(0x80000000u, -1)) << "-1 is layer 31";
@@ -214,7 +221,8 @@ TEST_F(UtilitiesScene, GetFolderPathNamesDataAndDocumentsFolders) {
   std::ofstream(config / "user-dirs.dirs") << "# written by a tool\n"
                                            << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                            << "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Papers\\\"\"\n";
-  EXPECT_EQ(Utilities::GetFolderPath(FilePath::DocumentsPath, true), home.string() + "/My \"Papers\"");
+  EXPECT_EQ(Utilities::GetFolderPath(FilePath::DocumentsPath, true),
+            home.string() + "/My \"Papers\"");
   engine.application().productName = "Umbral Test";
   EXPECT_EQ(Utilities::GetFolderPath(FilePath::DocumentsPath, false),
             home.string() + "/My \"Papers\"/Umbral Test/");

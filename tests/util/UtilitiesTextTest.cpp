@@ -108,7 +108,8 @@ TEST(UtilitiesText, RegexBetweenTakesTheShortestRunOnOneLine) {
   EXPECT_EQ(Utilities::RegexBetween(u"\\x\\", u'\\', u'\\'), u"x") << "a backslash delimiter";
   // A digit escape is an escape: \d is any digit.
   EXPECT_EQ(Utilities::RegexBetween(u"a1xy2b", u'd', u'd'), u"xy");
-  EXPECT_EQ(Utilities::RegexBetweens(u"x[a][b]", u'[', u']'), (std::vector<std::u16string>{u"a", u"b"}));
+  EXPECT_EQ(Utilities::RegexBetweens(u"x[a][b]", u'[', u']'),
+            (std::vector<std::u16string>{u"a", u"b"}));
   EXPECT_EQ(Utilities::RegexBetweens(u"plain", u'[', u']'), std::vector<std::u16string>{});
   EXPECT_EQ(Utilities::RegexBetweens(u"[" + kFace + u"][\xD800]", u'[', u']'),
             (std::vector<std::u16string>{kFace, u"\xD800"}))
@@ -164,8 +165,7 @@ TEST(UtilitiesText, WhatThePatternEngineRefusesIsAPatternError) {
   EXPECT_NE(refused([] { Utilities::RegexReplace(u"[a]", u'[', u']', u"$x"); }), "nothing raised");
   // A pattern that backtracks without end fails within the match limit instead of hanging.
   const std::u16string subject = u"<" + std::u16string(40, u'a') + u"!>b";
-  EXPECT_NE(refused([&] { Utilities::RegexMatch(subject, u'<', u'>', u"(a|a?)+b"); })
-                .find("limit"),
+  EXPECT_NE(refused([&] { Utilities::RegexMatch(subject, u'<', u'>', u"(a|a?)+b"); }).find("limit"),
             std::string::npos);
   // Its kind is the engine's ArgumentError.
   EXPECT_THROW(Utilities::RegexMatch(u"", u'<', u'>', u"["), engine::ArgumentError);

@@ -50,7 +50,7 @@ class CameraShakeInstance {
   float fadeInDuration = 0;   // s
   bool sustain = false;
   float currentFadeTime = 0;
-  float tick = 0;              // position in the noise
+  float tick = 0;             // position in the noise
   engine::Vec3 amt{0, 0, 0};  // the last noise sample, each axis in about -0.5..0.5
 };
 

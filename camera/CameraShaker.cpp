@@ -35,8 +35,8 @@ const engine::ComponentType* const CameraShaker::kRegistration =
       t.field("rotAddShake", &C::rotAddShake).runtimeOnly();
       // Data calls the plain forms; the ones with influences are for code.
       t.operation("Shake", static_cast<ShakeHandle (C::*)()>(&C::Shake));
-      t.operation("ShakeOnce", static_cast<ShakeHandle (C::*)(float, float, float, float)>(
-                                   &C::ShakeOnce));
+      t.operation("ShakeOnce",
+                  static_cast<ShakeHandle (C::*)(float, float, float, float)>(&C::ShakeOnce));
       t.operation("StartShake",
                   static_cast<ShakeHandle (C::*)(float, float, float)>(&C::StartShake));
     });
@@ -62,9 +62,10 @@ void CameraShaker::onCreate() {
   // is gone: a destroyed shaker is never what the name finds.
   engine::Ref<CameraShaker>& entry = instanceList()[gameObject().name()];
   if (entry && entry.get() != this)
-    engine::log().error("ArgumentError: CameraShaker on '{0}': another shaker is registered "
-                        "under the name '{1}'; GetInstance keeps finding that one",
-                        gameObject().path(), gameObject().name());
+    engine::log().error(
+        "ArgumentError: CameraShaker on '{0}': another shaker is registered "
+        "under the name '{1}'; GetInstance keeps finding that one",
+        gameObject().path(), gameObject().name());
   else
     entry = this;
   CamAnimations = getComponent<engine::ClipPlayer>();
@@ -143,10 +144,10 @@ void CameraShaker::sumShakes() {
     }
     if (state != CameraShakeState::Inactive) {
       // Position and rotation take two successive samples, so the fades run twice a frame.
-      posAddShake += Tools::CameraUtilities::MultiplyVectors(shake.UpdateShake(),
-                                                             shake.PositionInfluence);
-      rotAddShake += Tools::CameraUtilities::MultiplyVectors(shake.UpdateShake(),
-                                                             shake.RotationInfluence);
+      posAddShake +=
+          Tools::CameraUtilities::MultiplyVectors(shake.UpdateShake(), shake.PositionInfluence);
+      rotAddShake +=
+          Tools::CameraUtilities::MultiplyVectors(shake.UpdateShake(), shake.RotationInfluence);
     }
     ++i;
   }

@@ -31,8 +31,8 @@ class CameraShaker : public engine::Component {
   bool debugShake = false;  // a press of the left mouse button starts the default shake
   float magnitude = 0;      // the default shake
   float roughness = 0;
-  float startTime = 0;     // s: its fade-in
-  float durationTime = 0;  // s: its fade-out
+  float startTime = 0;                                 // s: its fade-in
+  float durationTime = 0;                              // s: its fade-out
   engine::Vec3 MaxPositionShake{0.15f, 0.15f, 0.15f};  // influences of shakes without their own
   engine::Vec3 MaxRotationShake{1, 1, 1};
   engine::Vec3 ResetPositionOffset{0, 0, 0};  // the holder's rest pose (local position and
@@ -46,15 +46,15 @@ class CameraShaker : public engine::Component {
   static CameraShaker* GetInstance(const std::string& name);
 
   // --- Public operations: each new shake joins the list and is returned ---
-  ShakeHandle Shake();                 // the default shake
-  ShakeHandle Shake(ShakeHandle shake);     // as it is
+  ShakeHandle Shake();                   // the default shake
+  ShakeHandle Shake(ShakeHandle shake);  // as it is
   ShakeHandle ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
   ShakeHandle ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
-                   engine::Vec3 posInfluence, engine::Vec3 rotInfluence);
+                        engine::Vec3 posInfluence, engine::Vec3 rotInfluence);
   // A sustained shake that fades in and holds until its StartFadeOut.
   ShakeHandle StartShake(float magnitude, float roughness, float fadeInTime);
-  ShakeHandle StartShake(float magnitude, float roughness, float fadeInTime, engine::Vec3 posInfluence,
-                    engine::Vec3 rotInfluence);
+  ShakeHandle StartShake(float magnitude, float roughness, float fadeInTime,
+                         engine::Vec3 posInfluence, engine::Vec3 rotInfluence);
   bool IsShaking() const { return !cameraShakeInstances.empty(); }
   // A copy of the running shakes.
   std::vector<ShakeHandle> ShakeInstances() const { return cameraShakeInstances; }

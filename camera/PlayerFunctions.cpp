@@ -142,8 +142,7 @@ void PlayerFunctions::zoom() {
   main.fieldOfView = engine::smoothDamp(main.fieldOfView, target, zoomVelCam, smoothTime, dt);
   // The arms follow the world's view, so they keep their size on screen as it zooms.
   if (engine::Camera* weapon = WeaponCamera.get())
-    weapon->fieldOfView =
-        engine::smoothDamp(main.fieldOfView, target, zoomVelWeap, smoothTime, dt);
+    weapon->fieldOfView = engine::smoothDamp(main.fieldOfView, target, zoomVelWeap, smoothTime, dt);
 }
 
 }  // namespace Umbral::Player

@@ -38,8 +38,9 @@ class Lean : public test::RuntimeFixture {
   void build(const char* device, float wallAt = 0) {
     std::string wall;
     if (wallAt > 0)
-      wall = R"(, {"name": "Wall", "position": [)" + std::to_string(wallAt + 0.5f) +
-             R"(, 1.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 4, 4]}}]})";
+      wall =
+          R"(, {"name": "Wall", "position": [)" + std::to_string(wallAt + 0.5f) +
+          R"(, 1.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 4, 4]}}]})";
     loadText(std::string(R"({"objects": [
       {"name": "Systems", "components": [{"type": "First_Person_Controller_Manager",
                                           "fields": {"currentDeviceType": ")") +
@@ -104,8 +105,8 @@ TEST_F(Lean, AWallTooCloseOnThatSideStopsTheLean) {
   struct Case {
     float wall;  // m to the right of the holder; 0 for none
     bool leans;
-  } cases[] = {{0, true}, {1.5f, true}, {1.02f, true}, {1.0f, false}, {0.5f, false},
-               {3, true}};  // beyond the ray: no wall at all, whatever the distance
+  } cases[] = {{0, true},     {1.5f, true}, {1.02f, true}, {1.0f, false},
+               {0.5f, false}, {3, true}};  // beyond the ray: no wall at all, whatever the distance
   for (const Case& c : cases) {
     build("PC", c.wall);
     hold(Key::Alpha3);

@@ -194,6 +194,12 @@ bool AudioSystem::startVoice(AudioSource& source, int slot) {
   AudioSource::Sound& sound = source.sound(slot);
   auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.busy; });
   const uint32_t buffer = free == voices_.end() ? 0 : bufferFor(*sound.clip);
+  // Rather a free voice that already holds the clip.
+  if (buffer != 0) {
+    auto holding = std::find_if(voices_.begin(), voices_.end(),
+                                [&](const Voice& v) { return !v.busy && v.attached == buffer; });
+    if (holding != voices_.end()) free = holding;
+  }
   if (free == voices_.end() || buffer == 0) {
     ++dropped_;
     return false;
@@ -204,7 +210,8 @@ bool AudioSystem::startVoice(AudioSource& source, int slot) {
   v.buffer = buffer;
   v.busy = true;
   sound.voice = static_cast<int>(free - voices_.begin());
-  alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+  if (v.attached != buffer) alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+  v.attached = buffer;
   alSourcei(v.source, AL_LOOPING, sound.loop ? AL_TRUE : AL_FALSE);
   place(v, ears());
   alSourcePlay(v.source);
@@ -216,7 +223,6 @@ void AudioSystem::stopVoice(int index) {
   Voice& v = voices_[static_cast<size_t>(index)];
   if (!v.busy) return;
   alSourceStop(v.source);
-  alSourcei(v.source, AL_BUFFER, 0);
   v.owner->sound(v.slot).voice = -1;
   v.owner = nullptr;
   v.buffer = 0;
@@ -230,6 +236,11 @@ void AudioSystem::forgetClip(const AudioClip& clip) {
   // rather than delete a buffer the mixer reads.
   for (size_t i = 0; i < voices_.size(); ++i)
     if (voices_[i].busy && voices_[i].buffer == it->second) stopVoice(static_cast<int>(i));
+  for (Voice& v : voices_)
+    if (v.attached == it->second) {
+      alSourcei(v.source, AL_BUFFER, 0);
+      v.attached = 0;
+    }
   alDeleteBuffers(1, &it->second);
   buffers_.erase(it);
 }

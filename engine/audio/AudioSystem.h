@@ -83,6 +83,9 @@ class AudioSystem final : public FrameSystem {
     AudioSource* owner = nullptr;
     int slot = 0;
     uint32_t buffer = 0;
+    // The buffer left on the OpenAL source after it stopped: attaching one allocates inside the
+    // library, so a voice that plays the same clip again keeps it.
+    uint32_t attached = 0;
     bool busy = false;
   };
   struct Ears {

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletQueries.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/reflection/Registration.h"
@@ -17,20 +18,19 @@ namespace engine {
 
 namespace {
 
-constexpr int kIterations = 5;           // slide iterations per pass
-constexpr int kRecoveryRounds = 4;       // push-out rounds when starting inside geometry
-constexpr float kTiny = 1.0e-5f;         // m
-constexpr float kPenetration = 1.0e-4f;  // m: deeper overlaps are pushed out
-constexpr float kLevel = 0.9999f;        // normals this close to up are level ground
-constexpr float kEdgeTolerance = 0.01f;  // m a step may exceed the step offset by
+constexpr int kIterations = 5;            // slide iterations per pass
+constexpr int kRecoveryRounds = 4;        // push-out rounds when starting inside geometry
+constexpr float kTiny = 1.0e-5f;          // m
+constexpr float kPenetration = 1.0e-4f;   // m: deeper overlaps are pushed out
+constexpr float kLevel = 0.9999f;         // normals this close to up are level ground
+constexpr float kStepTolerance = 0.001f;  // m a step may exceed the step offset by
+constexpr float kEdgeRounding = 0.05f;    // m: more than the rounding of shapes' edges
 
 bool finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-Collider* colliderOf(const btCollisionObject* object) {
-  return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
-}
+using bt::colliderOf;
 
 // The closest point to p on the segment a-b.
 Vec3 closestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
@@ -43,23 +43,19 @@ Vec3 closestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
 // The first surface that blocks the capsule along its sweep. Surfaces it moves away from or
 // along do not block, so a capsule resting against a wall can leave it.
 struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
-  const btCollisionObject* self;
+  bt::Filter filter;
   Vec3 from, to;
   float halfSegment;
   Vec3 normal{0, 0, 0};
 
-  MoverSweep(const btCollisionObject* s, Vec3 f, Vec3 t, float half)
-      : ClosestConvexResultCallback(bt::vec(f), bt::vec(t)),
-        self(s),
-        from(f),
-        to(t),
+  MoverSweep(const bt::Filter& f, Vec3 a, Vec3 b, float half)
+      : ClosestConvexResultCallback(bt::vec(a), bt::vec(b)),
+        filter(f),
+        from(a),
+        to(b),
         halfSegment(half) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const Collider* c = colliderOf(object);
-    return object != self && c && !c->isTrigger;
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
     // The surface normal, turned to face the capsule: shapes differ in which way they report
@@ -83,38 +79,23 @@ struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
 // Overlaps deeper than kPenetration, as push-out vectors for the capsule. Dynamic bodies do
 // not count: the simulation moves them out of the capsule, never the other way round.
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* self;
+  bt::Filter filter;
   Vec3 push{0, 0, 0};
   float deepest = 0;
-  explicit PenetrationCallback(const btCollisionObject* s) : self(s) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const Collider* c = colliderOf(object);
-    return object != self && c && !c->isTrigger && object->isStaticOrKinematicObject();
-  }
+  explicit PenetrationCallback(const bt::Filter& f) : filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
     const float depth = -cp.getDistance();
     if (depth <= kPenetration) return 0;
     // The normal points from B to A: out of the other object when the capsule is A.
-    const Vec3 n = bt::vec(cp.m_normalWorldOnB) * (a->getCollisionObject() == self ? 1.0f : -1.0f);
+    const Vec3 n =
+        bt::vec(cp.m_normalWorldOnB) * (a->getCollisionObject() == filter.self ? 1.0f : -1.0f);
     if (depth > deepest) {
       deepest = depth;
       push = n * depth;
     }
     return 0;
-  }
-};
-
-// Rays for the face under a contact, skipping the capsule itself and triggers.
-struct FaceRay : btCollisionWorld::ClosestRayResultCallback {
-  const btCollisionObject* self;
-  FaceRay(const btCollisionObject* s, const btVector3& from, const btVector3& to)
-      : ClosestRayResultCallback(from, to), self(s) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const Collider* c = colliderOf(object);
-    return object != self && c && !c->isTrigger;
   }
 };
 
@@ -148,6 +129,8 @@ struct CharacterControl::Pass {
   // above the ground the move started from, or lifting and resting on the rim would ratchet the
   // capsule up steps of any height, frame by frame.
   float edgeTop = std::numeric_limits<float>::infinity();
+  float highestContact = -std::numeric_limits<float>::infinity();  // world y
+  Sweep groundHit;                                                 // what it stopped on, going down
 };
 
 CharacterControl::~CharacterControl() = default;
@@ -192,11 +175,18 @@ void CharacterControl::placeCapsule(Vec3 worldCenter) {
   }
 }
 
+bt::Filter CharacterControl::blockers(bool staticOrKinematicOnly) const {
+  // Everything solid but the capsule itself, whatever its layer.
+  return {.triggers = QueryTriggers::Ignore,
+          .self = static_.get(),
+          .staticOrKinematicOnly = staticOrKinematicOnly};
+}
+
 void CharacterControl::recoverFromPenetration(Vec3& pos) {
   btDiscreteDynamicsWorld& world = PhysicsWorld::current()->bullet();
   for (int round = 0; round < kRecoveryRounds; ++round) {
     static_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(pos)));
-    PenetrationCallback callback(static_.get());
+    PenetrationCallback callback(blockers(true));
     world.contactTest(static_.get(), callback);
     if (callback.deepest <= kPenetration) break;
     pos += callback.push;
@@ -205,7 +195,7 @@ void CharacterControl::recoverFromPenetration(Vec3& pos) {
 
 CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
   ++sweeps_;
-  MoverSweep callback(static_.get(), from, to, segment() * 0.5f);
+  MoverSweep callback(blockers(false), from, to, segment() * 0.5f);
   // The live shape: Move brought it up to date with the height and radius first.
   PhysicsWorld::current()->bullet().convexSweepTest(
       static_cast<btConvexShape*>(shape_.get()),
@@ -247,6 +237,7 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
       pos += remaining;
       break;
     }
+    pass.highestContact = std::max(pass.highestContact, s.point.y);
     const float travel = std::max(0.0f, s.fraction * (dist + skinWidth) - skinWidth);
     pos += dir * std::min(travel, dist);
     remaining = dir * std::max(0.0f, dist - travel);
@@ -260,17 +251,22 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
     }
     classify(s.normal, flags_);
 
+    // The lift stops at what it meets: sliding along a ceiling's edge would push the capsule
+    // back from under it.
+    if (kind == PassKind::Lift) break;
     Vec3 n = s.normal;
     const bool walkable = n.y >= cosLimit - 1e-6f;
     if (kind == PassKind::Down) {
       // Resting on an edge (a step's) is standing, though the contact there is angled.
-      if (walkable || (s.point.y <= pass.edgeTop && faceUnder(s.point, n).y >= cosLimit - 1e-6f)) {
+      if (walkable || (s.point.y <= pass.edgeTop + kEdgeRounding &&
+                       standsOn(faceUnder(s.point, n), pass.edgeTop, cosLimit))) {
         pass.ground = true;
+        pass.groundHit = s;
         break;  // stands on it
       }
       pass.steep = true;  // slides down along it
     } else if (kind == PassKind::Side && n.y > -0.01f &&
-               (!walkable || (n.y < kLevel && faceAhead(s.point, n).y < cosLimit - 1e-6f))) {
+               (!walkable || (n.y < kLevel && faceAhead(s.point, n).normal.y < cosLimit - 1e-6f))) {
       // Too steep to climb: a wall going up, so sliding along it gains no height. The rounded
       // bottom touching a step's edge sees a gentle normal there; the face behind the edge, the
       // step's riser, decides, or the capsule would ride up steps higher than its offset.
@@ -294,25 +290,28 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
   return pos;
 }
 
-Vec3 CharacterControl::faceAhead(Vec3 point, Vec3 contactNormal) {
+CharacterControl::Face CharacterControl::faceAhead(Vec3 point, Vec3 contactNormal) {
   // A short level ray just below the contact, from the capsule's side into the surface.
   const Vec3 outward = normalizeSafe(Vec3{contactNormal.x, 0, contactNormal.z});
   const Vec3 from = point + outward * 0.02f - kUp * 0.005f;
-  return faceNormal(from, from - outward * 0.05f, contactNormal);
+  return face(from, from - outward * 0.05f, {contactNormal, point});
 }
 
-Vec3 CharacterControl::faceUnder(Vec3 point, Vec3 contactNormal) {
+CharacterControl::Face CharacterControl::faceUnder(Vec3 point, Vec3 contactNormal) {
   // A short ray down just inside the touched surface finds the face the contact belongs to. It
   // goes in further than the rounding the physics gives shapes' edges, where rays slip past.
   const Vec3 inward = -normalizeSafe(Vec3{contactNormal.x, 0, contactNormal.z});
   const Vec3 from = point + inward * 0.05f + kUp * 0.05f;
-  return faceNormal(from, from - kUp * 0.1f, contactNormal);
+  return face(from, from - kUp * 0.1f, {contactNormal, point});
 }
 
-Vec3 CharacterControl::faceNormal(Vec3 from, Vec3 to, Vec3 fallback) {
-  FaceRay ray(static_.get(), bt::vec(from), bt::vec(to));
-  PhysicsWorld::current()->bullet().rayTest(bt::vec(from), bt::vec(to), ray);
-  return ray.hasHit() ? normalizeSafe(bt::vec(ray.m_hitNormalWorld)) : fallback;
+CharacterControl::Face CharacterControl::face(Vec3 from, Vec3 to, Face fallback) {
+  const bt::RayHit ray = bt::castRay(PhysicsWorld::current()->bullet(), from, to, blockers(false));
+  return ray.object ? Face{ray.normal, ray.point} : fallback;
+}
+
+bool CharacterControl::standsOn(const Face& f, float edgeTop, float cosLimit) {
+  return f.normal.y >= cosLimit - 1e-6f && f.point.y <= edgeTop;
 }
 
 int CharacterControl::Move(Vec3 displacement) {
@@ -349,31 +348,65 @@ int CharacterControl::Move(Vec3 displacement) {
 
     // Ground level under the capsule's bottom, which rests a skin width above it.
     const float ground = pos.y - (segment() * 0.5f + radius_) - skinWidth;
-    const float edgeTop = ground + std::max(0.0f, stepOffset) + kEdgeTolerance;
-    auto attempt = [&](float stepLift, Pass& down) {
-      down.edgeTop = edgeTop;
-      Pass up, side;
+    const float climb = std::max(0.0f, stepOffset) + kStepTolerance;
+    struct Attempt {
+      Vec3 end;
+      Pass side, down;
+    };
+    auto attempt = [&](float stepLift) {
+      flags_ = kCollidedNone;
+      touchCount_ = 0;
+      Attempt a;
+      a.down.edgeTop = ground + climb;
+      Pass up;
       Vec3 p = pos;
-      const float rise = vertical > 0 ? vertical : stepLift;
-      if (rise > 0) p = moveAndSlide(p, kUp * rise, PassKind::Up, up);
+      if (vertical > 0)
+        p = moveAndSlide(p, kUp * vertical, PassKind::Up, up);
+      else if (stepLift > 0)
+        p = moveAndSlide(p, kUp * stepLift, PassKind::Lift, up);
       const float lifted = vertical > 0 ? 0.0f : p.y - pos.y;
-      if (sideways) p = moveAndSlide(p, horizontal, PassKind::Side, side);
+      if (sideways) p = moveAndSlide(p, horizontal, PassKind::Side, a.side);
       const float drop = std::max(0.0f, -vertical) + lifted;
-      if (drop > 0) p = moveAndSlide(p, -kUp * drop, PassKind::Down, down);
-      return p;
+      if (drop > 0) p = moveAndSlide(p, -kUp * drop, PassKind::Down, a.down);
+      a.end = p;
+      return a;
     };
 
     const float stepLift = vertical <= 0 && sideways ? std::max(0.0f, stepOffset) : 0.0f;
-    Pass down;
-    end = attempt(stepLift, down);
-    // A step that lands on a slope too steep to stand on, higher than it started, would let the
-    // capsule climb that slope: redo the move without stepping.
-    if (stepLift > 0 && down.steep && !down.ground && end.y > pos.y + kTiny) {
-      flags_ = kCollidedNone;
-      touchCount_ = 0;
-      Pass flatDown;
-      end = attempt(0.0f, flatDown);
+    Attempt result = attempt(stepLift);
+    if (stepLift > 0) {
+      // The lift is undone, and the move redone flat, when stepping
+      // - lands on a slope too steep to stand on, higher than it started (it would climb it);
+      // - ends on ground more than the step offset above where it started: a step a little
+      //   higher than the offset, which the lifted bottom cleared or whose edge its rounding
+      //   rested on;
+      // - is blocked sideways above the capsule's unlifted top, where the flat move may pass:
+      //   under a ceiling lower than the capsule's top plus the offset, the lift runs into the
+      //   ceiling's face. The flat move is then taken only if it gets further.
+      const bool steepStep =
+          result.down.steep && !result.down.ground && result.end.y > pos.y + kTiny;
+      // A contact on a rounded edge lies below the face it belongs to: near the limit, the face
+      // decides.
+      const Sweep& rest = result.down.groundHit;
+      const bool tooHigh = result.down.ground && rest.point.y > ground + climb - kEdgeRounding &&
+                           !standsOn(faceUnder(rest.point, rest.normal), ground + climb, -1.0f);
+      const float top = pos.y + segment() * 0.5f + radius_;
+      const bool blockedAbove = result.side.highestContact > top + skinWidth;
+      if (steepStep || tooHigh || blockedAbove) {
+        const int liftedFlags = flags_, liftedTouchCount = touchCount_;
+        const std::array<Touch, kMaxTouches> liftedTouches = touches_;
+        const Attempt flat = attempt(0.0f);
+        const auto progress = [&](const Attempt& a) { return glm::dot(a.end - pos, horizontal); };
+        if (steepStep || tooHigh || progress(flat) > progress(result) + kTiny) {
+          result = flat;
+        } else {
+          flags_ = liftedFlags;
+          touchCount_ = liftedTouchCount;
+          touches_ = liftedTouches;
+        }
+      }
     }
+    end = result.end;
   }
   placeCapsule(end);
 

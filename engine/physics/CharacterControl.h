@@ -15,6 +15,9 @@
 class btCapsuleShape;
 
 namespace engine {
+namespace bt {
+struct Filter;
+}
 
 struct ComponentType;
 
@@ -77,9 +80,10 @@ class CharacterControl : public Collider {
   friend class PhysicsWorld;
   struct Sweep;
   struct Pass;
-  enum class PassKind : uint8_t { Up, Side, Down };
+  enum class PassKind : uint8_t { Up, Lift, Side, Down };
 
   Vec3 capsuleCenter() const;
+  bt::Filter blockers(bool staticOrKinematicOnly) const;
   float segment() const {
     return std::max(0.0f, height_ - 2 * radius_);
   }  // between the hemispheres
@@ -88,10 +92,17 @@ class CharacterControl : public Collider {
   Sweep sweep(Vec3 from, Vec3 to);
   Vec3 moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& pass);
   void classify(Vec3 normal, int& flags) const;
-  Vec3 faceUnder(Vec3 point, Vec3 contactNormal);
-  Vec3 faceAhead(Vec3 point, Vec3 contactNormal);
-  // The normal of the first face a ray from `from` to `to` meets, else `fallback`.
-  Vec3 faceNormal(Vec3 from, Vec3 to, Vec3 fallback);
+  struct Face {
+    Vec3 normal;
+    Vec3 point;
+  };
+  // The face a contact belongs to: the one under it, or the one ahead of it.
+  Face faceUnder(Vec3 point, Vec3 contactNormal);
+  Face faceAhead(Vec3 point, Vec3 contactNormal);
+  // The first face a ray from `from` to `to` meets, else `fallback`.
+  Face face(Vec3 from, Vec3 to, Face fallback);
+  // Whether a face is ground to stand on: walkable, and no higher than `edgeTop` (world y).
+  static bool standsOn(const Face& f, float edgeTop, float cosLimit);
   void reportHits(Vec3 direction, float length);
 
   float height_ = 2.0f;

@@ -7,6 +7,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletQueries.h"
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -28,15 +29,7 @@ constexpr int kMoverGroup = btBroadphaseProxy::CharacterFilter;
 constexpr int kBodyGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 
-Collider* colliderOf(const btCollisionObject* object) {
-  return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
-}
-
-bool passes(const Collider* c, LayerMask mask, QueryTriggers triggers) {
-  if (!c) return false;
-  if (!(mask & layerBit(c->gameObject().layer()))) return false;
-  return !(c->isTrigger && triggers == QueryTriggers::Ignore);
-}
+using bt::colliderOf;
 
 void checkFinite(Vec3 v, const char* what) {
   if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
@@ -64,26 +57,18 @@ float checkedRadius(float radius) {
 
 // Collects colliders touching a shape, once each.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  LayerMask mask;
-  QueryTriggers triggers;
-  const btCollisionObject* self;
+  bt::Filter filter;
   std::span<Collider*> out;
-  const Collider* exclude = nullptr;
   int count = 0;
 
-  OverlapCallback(LayerMask m, QueryTriggers t, const btCollisionObject* s, std::span<Collider*> o)
-      : mask(m), triggers(t), self(s), out(o) {}
+  OverlapCallback(const bt::Filter& f, std::span<Collider*> o) : filter(f), out(o) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const Collider* c = colliderOf(object);
-    return object != self && c != exclude && passes(c, mask, triggers);
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
     if (cp.getDistance() > kTouching) return 0;
     const btCollisionObject* other =
-        a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+        a->getCollisionObject() == filter.self ? b->getCollisionObject() : a->getCollisionObject();
     Collider* c = colliderOf(other);
     if (!c || count >= static_cast<int>(out.size())) return 0;
     for (int i = 0; i < count; ++i)
@@ -93,30 +78,12 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   }
 };
 
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-  LayerMask mask;
-  QueryTriggers triggers;
-  RayCallback(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggers t)
-      : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return passes(colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask,
-                  triggers);
-  }
-};
-
-// The first blocking hit of a swept shape, skipping some colliders.
+// The first blocking hit of a swept shape.
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-  LayerMask mask;
-  QueryTriggers triggers;
-  std::span<Collider* const> skip;
-  SweepCallback(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggers t,
-                std::span<Collider* const> s)
-      : ClosestConvexResultCallback(from, to), mask(m), triggers(t), skip(s) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!passes(c, mask, triggers)) return false;
-    return std::find(skip.begin(), skip.end(), c) == skip.end();
-  }
+  bt::Filter filter;
+  SweepCallback(const btVector3& from, const btVector3& to, const bt::Filter& f)
+      : ClosestConvexResultCallback(from, to), filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
 };
 
 void fill(RaycastHit& hit, Collider* c, Vec3 point, Vec3 normal, float distance) {
@@ -403,13 +370,12 @@ void PhysicsWorld::writeBack() {
 }
 
 int PhysicsWorld::overlapping(const btCollisionShape& shape, const Vec3& position, LayerMask mask,
-                              QueryTriggers triggers, const Collider* exclude,
-                              std::span<Collider*> out) {
+                              QueryTriggers triggers, std::span<Collider*> out) {
   btCollisionObject probe;
   probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(position)));
-  OverlapCallback callback(mask, triggers, &probe, out);
-  callback.exclude = exclude;
+  bt::Filter filter{.mask = mask, .triggers = triggers, .self = &probe};
+  OverlapCallback callback(filter, out);
   world_->contactTest(&probe, callback);
   return callback.count;
 }
@@ -423,7 +389,7 @@ void PhysicsWorld::raiseTriggers() {
                                           ? static_cast<btCollisionObject*>(body->body_.get())
                                           : (c->inWorld_ ? c->static_.get() : nullptr);
     if (!object) continue;
-    OverlapCallback callback(kAllLayers, QueryTriggers::Collide, object, scratch_);
+    OverlapCallback callback({.self = object}, scratch_);
     world_->contactTest(const_cast<btCollisionObject*>(object), callback);
     for (int i = 0; i < callback.count; ++i) {
       Collider* other = scratch_[static_cast<size_t>(i)];
@@ -469,12 +435,10 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   const Vec3 dir = checkedDirection(direction);
   const float distance = checkedDistance(maxDistance);
   if (dirty_) sync();
-  const btVector3 from = bt::vec(origin), to = bt::vec(origin + dir * distance);
-  RayCallback callback(from, to, mask, triggers);
-  world_->rayTest(from, to, callback);
-  if (!callback.hasHit()) return false;
-  fill(hit, colliderOf(callback.m_collisionObject), bt::vec(callback.m_hitPointWorld),
-       bt::vec(callback.m_hitNormalWorld), callback.m_closestHitFraction * distance);
+  const bt::RayHit ray =
+      bt::castRay(*world_, origin, origin + dir * distance, {.mask = mask, .triggers = triggers});
+  if (!ray.object) return false;
+  fill(hit, colliderOf(ray.object), ray.point, ray.normal, ray.fraction * distance);
   return true;
 }
 
@@ -486,12 +450,14 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
   const btSphereShape sphere(checkedRadius(radius));
   if (dirty_) sync();
   Collider* skip[32];
-  const int skipped = overlapping(sphere, origin, mask, triggers, nullptr, skip);
+  const int skipped = overlapping(sphere, origin, mask, triggers, skip);
   if (distance == 0) return false;
   const btTransform from(btQuaternion::getIdentity(), bt::vec(origin));
   const btTransform to(btQuaternion::getIdentity(), bt::vec(origin + dir * distance));
-  SweepCallback callback(from.getOrigin(), to.getOrigin(), mask, triggers,
-                         std::span<Collider* const>(skip, static_cast<size_t>(skipped)));
+  SweepCallback callback(from.getOrigin(), to.getOrigin(),
+                         {.mask = mask,
+                          .triggers = triggers,
+                          .skip = std::span<Collider* const>(skip, static_cast<size_t>(skipped))});
   world_->convexSweepTest(&sphere, from, to, callback);
   if (!callback.hasHit()) return false;
   fill(hit, colliderOf(callback.m_hitCollisionObject), bt::vec(callback.m_hitPointWorld),
@@ -509,7 +475,7 @@ int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::span<Collider*> 
   checkFinite(center, "centre");
   const btSphereShape sphere(checkedRadius(radius));
   if (dirty_) sync();
-  return overlapping(sphere, center, mask, triggers, nullptr, out);
+  return overlapping(sphere, center, mask, triggers, out);
 }
 
 namespace physics {

@@ -75,10 +75,10 @@ class PhysicsWorld final : public FrameSystem {
   void simulate();
   void writeBack();
   void raiseTriggers();
-  // Colliders overlapping or touching `shape` placed upright at `position`, other than
-  // `exclude`, into `out` (up to its size); returns how many.
+  // Colliders overlapping or touching `shape` placed upright at `position`, into `out` (up to
+  // its size); returns how many.
   int overlapping(const btCollisionShape& shape, const Vec3& position, LayerMask mask,
-                  QueryTriggers triggers, const Collider* exclude, std::span<Collider*> out);
+                  QueryTriggers triggers, std::span<Collider*> out);
 
   Engine& engine_;
   PhysicsSettings settings_;

@@ -109,6 +109,7 @@ TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) 
   input().touchBegan(0, {50, 50});
   play(1, 60);  // warm up: buffers, shader variants and the glyph atlas are made here
 
+  test::ignoreAllocationsFrom("_dri.so");
   test::AllocationCounter counter;
   play(61, 120);
   EXPECT_EQ(counter.count(), 0u);

@@ -56,7 +56,13 @@ TEST_F(Mover, ClimbsStepsUpToTheStepOffsetAndNoHigher) {
                  Case{0.5f, 0.3f, 0.35f, false}, Case{0.5f, 0.3f, 0.4f, false},
                  Case{0.5f, 0.3f, 0.6f, false}, Case{0.3f, 0.3f, 0.29f, true},
                  Case{0.3f, 0.3f, 0.35f, false}, Case{0.3f, 0.1f, 0.08f, true},
-                 Case{0.3f, 0.1f, 0.15f, false}, Case{0.3f, 0.0f, 0.1f, false}}) {
+                 Case{0.3f, 0.1f, 0.15f, false}, Case{0.3f, 0.0f, 0.1f, false},
+                 // Within a millimetre of the offset.
+                 Case{0.5f, 0.3f, 0.299f, true}, Case{0.5f, 0.3f, 0.302f, false},
+                 Case{0.5f, 0.35f, 0.349f, true}, Case{0.5f, 0.35f, 0.352f, false},
+                 Case{0.3f, 0.3f, 0.299f, true}, Case{0.3f, 0.3f, 0.302f, false},
+                 Case{0.3f, 0.35f, 0.352f, false}, Case{0.3f, 0.3f, 0.323f, false},
+                 Case{0.5f, 0.35f, 0.37f, false}}) {
     SCOPED_TRACE("radius " + std::to_string(k.radius) + ", offset " + std::to_string(k.stepOffset) +
                  ", step " + std::to_string(k.step));
     engine.unloadScene();
@@ -129,6 +135,25 @@ TEST_F(Mover, SlidesAlongWallsAndStopsUnderCeilings) {
     flags |= c.Move({0, 0.1f, 0});
   EXPECT_TRUE(flags & engine::kCollidedAbove);
   EXPECT_NEAR(feet(c).y + 2, 3, c.skinWidth + 0.01f) << "the head stops at the ceiling";
+}
+
+TEST_F(Mover, WalksUnderACeilingLowerThanItsHeadPlusTheStepOffset) {
+  // A crouched player's capsule, its top 8 cm under a ceiling that starts ahead: lifting by the
+  // step offset would run into the ceiling's face, so the unlifted move is taken.
+  floor();
+  box("Ceiling", {0, 2, 6}, {6, 1, 8});  // underside at y = 1.5, from z = 2 on
+  auto& c = capsule({0, 0.02f, 0});
+  c.setRadius(0.3f);
+  c.setHeight(1.4f);
+  c.setCenter({0, 0.7f, 0});
+  walk(c, {0, 0, 2}, 2.0f);
+  EXPECT_GT(feet(c).z, 3.5f) << "walked in under the ceiling";
+  EXPECT_NEAR(feet(c).y, 0, c.skinWidth + 0.01f);
+  // Into a doorway lower than its head it is still stopped.
+  box("Lintel", {10, 2, 6}, {6, 2.2f, 8});  // underside at y = 0.9
+  c.transform().setPosition({10, 0.02f, 0});
+  walk(c, {0, 0, 2}, 2.0f);
+  EXPECT_LT(feet(c).z, 2 - 0.3f + 1e-3f);
 }
 
 TEST_F(Mover, NeverTunnelsThroughAThinWall) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/PhysicsFixture.h"
 
 namespace {
@@ -49,6 +51,42 @@ TEST_F(World, SphereCastIgnoresWhatItStartsIn) {
   ASSERT_TRUE(engine::physics::sphereCast(bottom, 0.5f, {0, 1, 0}, hit, 5, world));
   EXPECT_EQ(hit.collider, &ceiling);
   EXPECT_NEAR(hit.distance, 1.0f, 1e-3f) << "the centre travels 1.5 - 0.5 before touching";
+}
+
+TEST_F(World, RaysAndSphereCastsFindTheFacesOfBoxesOfAnySize) {
+  // Boxes whose top is at y = 0, some turned about y: rays from just above the top face, and a
+  // sphere cast down onto it, near the centre and near a corner.
+  for (float size : {1.0f, 10.0f, 100.0f, 300.0f, 1000.0f, 2000.0f}) {
+    for (float yaw : {0.0f, 30.0f}) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", turned " + std::to_string(yaw));
+      engine.unloadScene();
+      emptyScene();
+      auto& b = box("Box", {0, -size / 4, 0}, {size, size / 2, size}, {0, yaw, 0});
+      frames(1);
+      for (Vec3 at : {Vec3{0.1f, 0, 0.2f}, Vec3{0.3f * size, 0, -0.25f * size}}) {
+        engine::RaycastHit hit;
+        ASSERT_TRUE(engine::physics::raycast(at + Vec3{0, 0.02f, 0}, {0, -1, 0}, hit, 1));
+        EXPECT_EQ(hit.collider, &b);
+        EXPECT_NEAR(hit.distance, 0.02f, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+        EXPECT_NEAR(hit.point.y, 0, 1e-4f);
+        ASSERT_TRUE(engine::physics::raycast(at + Vec3{0, 0.2f, 0}, {0.3f, -1, 0.1f}, hit, 1));
+        EXPECT_NEAR(hit.point.y, 0, 1e-3f) << "a slanted ray";
+        EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+        ASSERT_TRUE(engine::physics::sphereCast(at + Vec3{0, 0.5f, 0}, 0.3f, {0, -1, 0}, hit, 1));
+        EXPECT_EQ(hit.collider, &b);
+        EXPECT_NEAR(hit.distance, 0.2f, 1e-3f);
+        EXPECT_NEAR(hit.normal.y, 1, 1e-3f);
+      }
+      // A level ray into a side face, from 2 cm out.
+      const Vec3 side = engine::rotate(engine::quatFromEuler({0, yaw, 0}), {1, 0, 0});
+      engine::RaycastHit hit;
+      ASSERT_TRUE(
+          engine::physics::raycast(side * (size / 2 + 0.02f) - Vec3{0, 0.01f, 0}, -side, hit, 1));
+      EXPECT_NEAR(hit.distance, 0.02f, 1e-4f);
+      EXPECT_NEAR(glm::dot(hit.normal, side), 1, 1e-4f);
+    }
+  }
 }
 
 TEST_F(World, OverlapsFindTouchingColliders) {

@@ -1,0 +1,49 @@
+#pragma once
+// What every query of the physics layer shares: which collision objects it may hit (one filter
+// for the world's queries, the capsule mover's sweeps and its probes), the collider behind a
+// collision object, and rays that are exact against boxes of any size. Internal to the physics
+// layer.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <span>
+
+#include "engine/math/Math.h"
+#include "engine/physics/Layers.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace engine::bt {
+
+// The collider a collision object stands for (static geometry, a body's or a mover's), or null.
+Collider* colliderOf(const btCollisionObject* object);
+
+struct Filter {
+  LayerMask mask = kAllLayers;
+  QueryTriggers triggers = QueryTriggers::Collide;
+  const btCollisionObject* self = nullptr;  // the asking object, never a hit
+  std::span<Collider* const> skip{};        // colliders that are no hits either
+  bool staticOrKinematicOnly = false;       // dynamic bodies are no hits
+
+  bool accepts(const btCollisionObject* object) const;
+  bool accepts(const btBroadphaseProxy* proxy) const {
+    return accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+};
+
+struct RayHit {
+  const btCollisionObject* object = nullptr;  // null: no hit
+  float fraction = 1;                         // of the way from the start to the end
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 0, 0};  // unit, out of the surface hit
+};
+
+// The closest surface a segment meets, among the objects the filter accepts. A segment that
+// starts inside a shape does not hit that shape. Boxes are intersected exactly (the physics'
+// general convex ray test loses the top face of boxes hundreds of metres wide), other convex
+// shapes by the accurate convex cast, triangle meshes and height fields by their own tests.
+RayHit castRay(btCollisionWorld& world, Vec3 from, Vec3 to, const Filter& filter);
+
+}  // namespace engine::bt

@@ -12,8 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Texture.h"
+#include "engine/loop/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/terrain/Terrain.h"
 #include "util/Patterns.h"
 #include "util/Utilities.h"
+
+namespace Quillmark::Utility {
+struct UtilitiesAccess {
+  static std::vector<float> mix(const engine::Terrain& t, engine::Vec3 p) {
+    return Utilities::TerrainTextureMix(t, p);
+  }
+};
+}  // namespace Quillmark::Utility
 
 namespace {
 
@@ -276,6 +288,74 @@ void BM_StdRegexMatchWord(benchmark::State& state) {
   setBytes(state, s.size());
 }
 BENCHMARK(BM_StdRegexMatchWord)->Arg(0)->Arg(1);
+
+// --- Terrain textures ---
+
+// A 64 x 64 m terrain with a 256 x 256 alpha map of three layers, queried at points spread
+// over it.
+struct TerrainScene {
+  engine::Engine engine{{.fixedStep = 1.0 / 60}};
+  engine::Terrain* terrain = nullptr;
+  std::vector<engine::Vec3> points;
+
+  TerrainScene() {
+    engine.loadScene("bench", [this](engine::Scene& s) {
+      engine::GameObject& o = s.createObject("Ground");
+      o.transform().setPosition({-32, 0, -32});
+      auto& field = o.addComponent<engine::HeightfieldCollider>();
+      field.size = {64, 1, 64};
+      field.heights.assign(4, 0.0f);
+      terrain = &o.addComponent<engine::Terrain>();
+    });
+    terrain->alphamapWidth = terrain->alphamapHeight = 256;
+    for (int layer = 0; layer < 3; ++layer) {
+      auto texture = std::make_shared<engine::Texture>();
+      texture->name = "layer" + std::to_string(layer);
+      std::vector<float> weights(256 * 256);
+      for (size_t c = 0; c < weights.size(); ++c)
+        weights[c] = static_cast<float>((c * static_cast<size_t>(layer + 3)) % 7) / 7.0f;
+      terrain->layers.push_back({texture, {2, 2}, std::move(weights)});
+    }
+    for (int i = 0; i < 1024; ++i)
+      points.push_back({static_cast<float>((i * 37) % 640) * 0.1f - 32, 0,
+                        static_cast<float>((i * 91) % 640) * 0.1f - 32});
+  }
+};
+
+void BM_TerrainTextureMix(benchmark::State& state) {
+  TerrainScene scene;
+  size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        Quillmark::Utility::UtilitiesAccess::mix(*scene.terrain, scene.points[i++ & 1023]));
+}
+BENCHMARK(BM_TerrainTextureMix);
+
+void BM_TerrainPosToTex(benchmark::State& state) {
+  TerrainScene scene;
+  size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Utilities::TerrainPosToTex(*scene.terrain, scene.points[i++ & 1023]));
+}
+BENCHMARK(BM_TerrainPosToTex);
+
+// The peer: the same cell read straight from the layers' arrays, the position already known to
+// be on the terrain.
+void BM_PlainAlphamapRead(benchmark::State& state) {
+  TerrainScene scene;
+  const engine::Terrain& t = *scene.terrain;
+  size_t i = 0;
+  float out[3];
+  for (auto _ : state) {
+    const engine::Vec3 p = scene.points[i++ & 1023];
+    const auto x = static_cast<size_t>((p.x + 32) / 64 * 256);
+    const auto z = static_cast<size_t>((p.z + 32) / 64 * 256);
+    for (size_t l = 0; l < 3; ++l)
+      out[l] = t.layers[l].weights[z * 256 + x];
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_PlainAlphamapRead);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -26,6 +26,11 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Layers.h"
 
+namespace engine {
+class Terrain;
+struct Texture;
+}  // namespace engine
+
 namespace Quillmark::Utility {
 
 // Which folder GetFolderPath names. Any value other than GameDataPath counts as DocumentsPath.
@@ -127,6 +132,21 @@ class Utilities {
   // root: the game's data folder (the engine's asset root) or the user's documents folder.
   // Otherwise the data folder + "/Data/", or the documents folder + "/" + product name + "/".
   static std::string GetFolderPath(FilePath filepath, bool root);
+
+  // --- Terrain textures ---
+  // The colour texture of the layer with the largest weight at worldPos (the earlier on a tie,
+  // layer 0 when all are 0); null when the terrain has no layers or that layer no texture.
+  // OutOfRangeError for a position whose alpha-map cell lies off the terrain.
+  static std::shared_ptr<const engine::Texture> TerrainPosToTex(const engine::Terrain& terrain,
+                                                                engine::Vec3 worldPos);
+
+ private:
+  // The weights of the alpha-map cell under worldPos, one per layer, in layer order.
+  static std::vector<float> TerrainTextureMix(const engine::Terrain& terrain,
+                                              engine::Vec3 worldPos);
+
+  // Tests and benchmarks reach the private lookup through this.
+  friend struct UtilitiesAccess;
 };
 
 // --- Templates ---

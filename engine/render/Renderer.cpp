@@ -25,6 +25,7 @@
 #include "engine/render/MeshCache.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteCache.h"
+#include "engine/render/TerrainPass.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -221,6 +222,7 @@ struct Renderer::Gl {
 
   MeshCache meshes;
   SpriteCache sprites;
+  TerrainPass terrains;
   GLuint atlasTexture = 0;
 
   StreamBuffer textBuffer, canvasBuffer, particleBuffer;
@@ -516,6 +518,7 @@ void Renderer::drawCamera(const Camera& camera, bool clearColor) {
 
   const Mat4 viewProjection = this->viewProjection(camera);
   drawOpaqueMeshes(camera, viewProjection);
+  gl_->terrains.draw(camera, viewProjection, settings_, renders_);
   drawWorldText(camera, viewProjection);
   drawTranslucentMeshes(camera, viewProjection);
   drawParticles(camera, viewProjection);

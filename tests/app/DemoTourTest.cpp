@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/runtime/HeadlessRun.h"
 #include "engine/scene/InputScript.h"
+#include "engine/terrain/Terrain.h"
 #include "support/RuntimeFixture.h"
 
 namespace {
@@ -252,7 +253,8 @@ TEST_F(DemoLevel, EveryColliderIsDrawn) {
   ASSERT_GT(colliders.size(), 50u);
   for (engine::Collider* collider : colliders) {
     if (collider->isMover()) continue;  // the player's capsule, shown by its body's boxes
-    EXPECT_NE(collider->gameObject().getComponent<engine::MeshRenderer>(), nullptr)
+    const engine::GameObject& o = collider->gameObject();
+    EXPECT_TRUE(o.getComponent<engine::MeshRenderer>() || o.getComponent<engine::Terrain>())
         << collider->gameObject().path() << " would be an invisible obstacle";
   }
 }

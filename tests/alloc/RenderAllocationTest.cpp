@@ -6,15 +6,18 @@
 #include <string_view>
 
 #include "alloc/AllocationCounter.h"
+#include "engine/assets/Texture.h"
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/particles/ParticleSimulator.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
@@ -56,7 +59,7 @@ engine::MeshRenderer& shape(engine::Scene& s, const char* name, PrimitiveType pr
 }
 
 // A frame of the game's kind: a camera walking past lit shapes, a triangle mesh, water, a sign,
-// sparks, and the on-screen controls with a finger circling on the stick.
+// a terrain, sparks, and the on-screen controls with a finger circling on the stick.
 TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) {
   engine::GameObject* eye = nullptr;
   engine::Label* score = nullptr;
@@ -73,6 +76,17 @@ TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) 
     ramp.indices = {0, 1, 2, 0, 2, 3};
     shape(s, "Water", PrimitiveType::Plane, {0, 0.2f, 3}, {0.2f, 0.4f, 0.9f, 0.5f}).size = {4, 0,
                                                                                             4};
+    auto& ground = s.createObject("Ground");
+    ground.transform().setPosition({-4, 0.01f, 4});
+    auto& field = ground.addComponent<engine::HeightfieldCollider>();
+    field.columns = field.rows = 3;
+    field.heights = {0, 0, 0, 0, 0.5f, 0, 0, 0, 0};
+    auto texture = std::make_shared<engine::Texture>();
+    texture->width = texture->height = 1;
+    texture->pixels = {90, 140, 60, 255};
+    auto& terrain = ground.addComponent<engine::Terrain>();
+    terrain.alphamapWidth = 2;
+    terrain.layers = {{texture, {2, 2}, {1, 0.2f}}, {nullptr, {2, 2}, {0, 0.8f}}};
     auto& sign = s.createObject("Sign");
     sign.transform().setPosition({0, 2, 4});
     sign.addComponent<engine::TextMesh>().text = "EXIT\nthis way";

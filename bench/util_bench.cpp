@@ -16,16 +16,9 @@
 #include "engine/loop/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/terrain/Terrain.h"
+#include "support/UtilitiesAccess.h"
 #include "util/Patterns.h"
 #include "util/Utilities.h"
-
-namespace Quillmark::Utility {
-struct UtilitiesAccess {
-  static std::vector<float> mix(const engine::Terrain& t, engine::Vec3 p) {
-    return Utilities::TerrainTextureMix(t, p);
-  }
-};
-}  // namespace Quillmark::Utility
 
 namespace {
 
@@ -326,8 +319,8 @@ void BM_TerrainTextureMix(benchmark::State& state) {
   TerrainScene scene;
   size_t i = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        Quillmark::Utility::UtilitiesAccess::mix(*scene.terrain, scene.points[i++ & 1023]));
+    benchmark::DoNotOptimize(Quillmark::Utility::UtilitiesAccess::TerrainTextureMix(
+        *scene.terrain, scene.points[i++ & 1023]));
 }
 BENCHMARK(BM_TerrainTextureMix);
 

@@ -4,11 +4,11 @@
 // Every active, enabled Camera draws, lowest depth first. Each clears depth; the lowest-depth
 // one also clears colour to its background colour. A camera draws what is on a layer in its
 // culling mask: first the opaque MeshRenderers, lit by one directional light and an ambient
-// term; then world text (TextMesh); then the see-through MeshRenderers (alpha below 1),
-// farthest first, blended and without writing depth; then the particles of ParticleSystems as
-// soft round sprites facing the camera. Last, over the whole picture and whatever the layers,
-// the user-interface canvas (Canvas::current(), when there is one): Images, Buttons, the
-// Joystick's base and handle and Labels, in the canvas's drawing order.
+// term; then the terrains (TerrainPass.h); then world text (TextMesh); then the see-through
+// MeshRenderers (alpha below 1), farthest first, blended and without writing depth; then the
+// particles of ParticleSystems as soft round sprites facing the camera. Last, over the whole
+// picture and whatever the layers, the user-interface canvas (Canvas::current(), when there is
+// one): Images, Buttons, the Joystick's base and handle and Labels, in the canvas's drawing order.
 //
 // The picture stays offscreen, so screenshots and readPixels work headless or in a window:
 // present() copies it to the current context's window. Only one renderer exists at a time

@@ -202,13 +202,13 @@ const TerrainPass::GpuTerrain* TerrainPass::prepare(const Terrain& terrain) {
     const HeightfieldCollider& field = *terrain.heightfield();
     const char* problem = terrain.alphamapProblem();
     if (!problem && (field.columns < 2 || field.rows < 2 ||
-                     field.heights.size() != static_cast<size_t>(field.columns) *
-                                                 static_cast<size_t>(field.rows)))
+                     field.heights.size() !=
+                         static_cast<size_t>(field.columns) * static_cast<size_t>(field.rows)))
       problem = "its height field needs at least 2 x 2 samples and exactly rows x columns heights";
     if (problem) {
       gpu.refused = true;
-      log().error("ArgumentError: The terrain on '{}' is not drawn: {}", terrain.gameObject().path(),
-                  problem);
+      log().error("ArgumentError: The terrain on '{}' is not drawn: {}",
+                  terrain.gameObject().path(), problem);
       return nullptr;
     }
     if (firstTime && terrain.layerCount() > kMaxLayers)
@@ -237,13 +237,15 @@ void TerrainPass::build(const Terrain& terrain, GpuTerrain& gpu) {
   vertices_.clear();
   for (int j = 0; j < rows; ++j)
     for (int i = 0; i < columns; ++i) {
-      const float slopeX = (height(i + 1, j) - height(i - 1, j)) /
-                           (dx * static_cast<float>(std::min(i + 1, columns - 1) - std::max(i - 1, 0)));
-      const float slopeZ = (height(i, j + 1) - height(i, j - 1)) /
-                           (dz * static_cast<float>(std::min(j + 1, rows - 1) - std::max(j - 1, 0)));
+      const float slopeX =
+          (height(i + 1, j) - height(i - 1, j)) /
+          (dx * static_cast<float>(std::min(i + 1, columns - 1) - std::max(i - 1, 0)));
+      const float slopeZ =
+          (height(i, j + 1) - height(i, j - 1)) /
+          (dz * static_cast<float>(std::min(j + 1, rows - 1) - std::max(j - 1, 0)));
       const Vec3 n = normalizeSafe(Vec3{-slopeX, 1.0f, -slopeZ});
-      for (float v : {static_cast<float>(i) * dx, height(i, j), static_cast<float>(j) * dz, n.x,
-                      n.y, n.z})
+      for (float v :
+           {static_cast<float>(i) * dx, height(i, j), static_cast<float>(j) * dz, n.x, n.y, n.z})
         vertices_.push_back(v);
     }
   // Two triangles a quad, split along the same diagonal as the collider's.
@@ -251,8 +253,8 @@ void TerrainPass::build(const Terrain& terrain, GpuTerrain& gpu) {
   for (int j = 0; j + 1 < rows; ++j)
     for (int i = 0; i + 1 < columns; ++i) {
       const auto at = [columns](int x, int z) { return static_cast<uint32_t>(z * columns + x); };
-      for (uint32_t index : {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1),
-                             at(i + 1, j + 1)})
+      for (uint32_t index :
+           {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)})
         indices_.push_back(index);
     }
 

@@ -70,10 +70,10 @@ bool Terrain::cellAt(Vec3 worldPosition, AlphamapCell& cell) const {
   const Vec3 extent = size();
   // In doubles, so that the truncation is that of the exact quotient and a huge or NaN
   // position is caught before it becomes an int.
-  const double x = std::trunc((static_cast<double>(worldPosition.x) - origin.x) / extent.x *
-                              alphamapWidth);
-  const double z = std::trunc((static_cast<double>(worldPosition.z) - origin.z) / extent.z *
-                              alphamapHeight);
+  const double x =
+      std::trunc((static_cast<double>(worldPosition.x) - origin.x) / extent.x * alphamapWidth);
+  const double z =
+      std::trunc((static_cast<double>(worldPosition.z) - origin.z) / extent.z * alphamapHeight);
   if (!(x >= 0 && x < alphamapWidth && z >= 0 && z < alphamapHeight)) return false;
   cell = {static_cast<int>(x), static_cast<int>(z)};
   return true;
@@ -98,10 +98,10 @@ void Terrain::alphamapWeightsAt(Vec3 worldPosition, std::vector<float>& out) con
   AlphamapCell cell;
   if (!cellAt(worldPosition, cell)) {
     const Vec3 origin = transform().position(), extent = size();
-    throw OutOfRangeError(fmt::format(
-        "The position ({}, {}, {}) is off {}, which covers x {} to {} and z {} to {}",
-        worldPosition.x, worldPosition.y, worldPosition.z, where(), origin.x,
-        origin.x + extent.x, origin.z, origin.z + extent.z));
+    throw OutOfRangeError(
+        fmt::format("The position ({}, {}, {}) is off {}, which covers x {} to {} and z {} to {}",
+                    worldPosition.x, worldPosition.y, worldPosition.z, where(), origin.x,
+                    origin.x + extent.x, origin.z, origin.z + extent.z));
   }
   alphamapWeights(cell, out);
 }

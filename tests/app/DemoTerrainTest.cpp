@@ -14,9 +14,8 @@ namespace {
 class DemoTerrain : public test::RuntimeFixture {
  protected:
   void SetUp() override {
-    engine::loadSceneFile(engine,
-                          std::filesystem::path(UMBRAL_SOURCE_DIR) / "assets/scenes/demo.json",
-                          assets);
+    engine::loadSceneFile(
+        engine, std::filesystem::path(UMBRAL_SOURCE_DIR) / "assets/scenes/demo.json", assets);
   }
   // The sign's text once the player has been put down at (x, z) and has landed.
   std::string signAfterStandingAt(float x, float z) {

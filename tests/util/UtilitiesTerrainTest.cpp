@@ -7,15 +7,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/terrain/Terrain.h"
 #include "support/EngineFixture.h"
+#include "support/UtilitiesAccess.h"
 #include "util/Utilities.h"
-
-namespace Quillmark::Utility {
-struct UtilitiesAccess {
-  static std::vector<float> mix(const engine::Terrain& t, engine::Vec3 p) {
-    return Utilities::TerrainTextureMix(t, p);
-  }
-};
-}  // namespace Quillmark::Utility
 
 namespace {
 
@@ -54,9 +47,10 @@ TEST_F(UtilitiesTerrain, TheLayerWithTheLargestWeightWinsAndTiesKeepTheEarlier) 
   // The border between the cells belongs to the second.
   EXPECT_EQ(Utilities::TerrainPosToTex(t, {1.999f, 0, 1}), textures[1]);
   EXPECT_EQ(Utilities::TerrainPosToTex(t, {2, 0, 1}), textures[0]);
-  EXPECT_EQ(UtilitiesAccess::mix(t, {2, 0, 1}), (std::vector<float>{0.5f, 0.0f, 0.5f}));
+  EXPECT_EQ(UtilitiesAccess::TerrainTextureMix(t, {2, 0, 1}),
+            (std::vector<float>{0.5f, 0.0f, 0.5f}));
   EXPECT_THROW(Utilities::TerrainPosToTex(t, {4, 0, 1}), engine::OutOfRangeError);
-  EXPECT_THROW(UtilitiesAccess::mix(t, {1, 0, -2.5f}), engine::OutOfRangeError);
+  EXPECT_THROW(UtilitiesAccess::TerrainTextureMix(t, {1, 0, -2.5f}), engine::OutOfRangeError);
 }
 
 TEST_F(UtilitiesTerrain, NoWeightGivesTheFirstLayerAndNoLayerNothing) {
@@ -66,7 +60,7 @@ TEST_F(UtilitiesTerrain, NoWeightGivesTheFirstLayerAndNoLayerNothing) {
   EXPECT_EQ(Utilities::TerrainPosToTex(t, {1, 0, 1}), nullptr) << "a layer without a texture";
   t.layers.clear();
   EXPECT_EQ(Utilities::TerrainPosToTex(t, {1, 0, 1}), nullptr);
-  EXPECT_TRUE(UtilitiesAccess::mix(t, {1, 0, 1}).empty());
+  EXPECT_TRUE(UtilitiesAccess::TerrainTextureMix(t, {1, 0, 1}).empty());
 }
 
 }  // namespace

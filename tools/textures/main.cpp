@@ -50,7 +50,8 @@ void cells(float u, float v, int count, float& nearest, float& second) {
     for (int du = -1; du <= 1; ++du) {
       const int i = cu + du, j = cv + dv;
       const int wi = (i % count + count) % count, wj = (j % count + count) % count;
-      const uint32_t h = static_cast<uint32_t>(wi * 73856093) ^ static_cast<uint32_t>(wj * 19349663);
+      const uint32_t h =
+          static_cast<uint32_t>(wi * 73856093) ^ static_cast<uint32_t>(wj * 19349663);
       const float jx = static_cast<float>(h % 1000) / 1000.0f;
       const float jy = static_cast<float>((h / 1000) % 1000) / 1000.0f;
       const float px = (static_cast<float>(i) + 0.2f + 0.6f * jx) / static_cast<float>(count);
@@ -80,8 +81,8 @@ Rgb texel(const std::string& name, float u, float v, int seed) {
     return mix(c, {0.12f, 0.30f, 0.08f}, (tufts - 0.55f) * 3.0f);
   }
   if (name == "sand") {
-    const float ripples = 0.5f + 0.5f * std::sin((v + 0.08f * tiledNoise(u, v, 2, 2, seed)) *
-                                                 6.2831853f * 8.0f);
+    const float ripples =
+        0.5f + 0.5f * std::sin((v + 0.08f * tiledNoise(u, v, 2, 2, seed)) * 6.2831853f * 8.0f);
     const float grain = tiledNoise(u, v, 64, 1, seed + 1);
     Rgb c = mix({0.76f, 0.66f, 0.45f}, {0.86f, 0.78f, 0.58f}, ripples * 0.5f + grain * 0.5f);
     return c;

@@ -53,14 +53,17 @@ TEST_F(TerrainData, CellsTruncateTowardsZeroAndBordersBelongToTheFarCell) {
     bool on;
     int x, z;
   } cases[] = {
-      {{10, 0, 20}, true, 0, 0},      {{11.99f, 5, 21.9f}, true, 0, 0},
-      {{12, 0, 20}, true, 1, 0},      {{12, 0, 22}, true, 1, 1},
+      {{10, 0, 20}, true, 0, 0},
+      {{11.99f, 5, 21.9f}, true, 0, 0},
+      {{12, 0, 20}, true, 1, 0},
+      {{12, 0, 22}, true, 1, 1},
       {{17.99f, 0, 23.99f}, true, 3, 1},
-      {{18, 0, 20}, false, 0, 0},     // the far edge is off
+      {{18, 0, 20}, false, 0, 0},  // the far edge is off
       {{10, 0, 24}, false, 0, 0},
-      {{9.5f, 0, 20}, true, 0, 0},    // within a cell of the near edge truncates to cell 0
-      {{7.9f, 0, 20}, false, 0, 0},   // a whole cell before it is off
-      {{nan, 0, 20}, false, 0, 0},    {{1e30f, 0, 20}, false, 0, 0},
+      {{9.5f, 0, 20}, true, 0, 0},   // within a cell of the near edge truncates to cell 0
+      {{7.9f, 0, 20}, false, 0, 0},  // a whole cell before it is off
+      {{nan, 0, 20}, false, 0, 0},
+      {{1e30f, 0, 20}, false, 0, 0},
       {{10, 0, -1e30f}, false, 0, 0},
   };
   for (const auto& c : cases) {

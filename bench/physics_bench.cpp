@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/loop/Engine.h"
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -40,15 +41,9 @@ void buildLevel(engine::Scene& s) {
     addBox(s, {x, 0.5f, z}, {1, 1, 1});
   }
   addBox(s, {0, 1.5f - 0.43f, 10}, {4, 1, 6}, {-30, 0, 0});
-  for (int i = 0; i < 4; ++i)
-    addBox(s, {6, 0.125f + 0.25f * static_cast<float>(i), 6.0f + static_cast<float>(i)},
-           {4, 0.25f + 0.25f * static_cast<float>(i), 1});
-}
-
-// The path: a loop of 6 m radius over the ramp and the steps at walking speed.
-Vec3 pathStep(int frame) {
-  const float a = static_cast<float>(frame % 720) / 720.0f * 6.2831853f;
-  return Vec3{std::cos(a), 0, std::sin(a)} * (3.0f * kDt);
+  for (int i = 1; i <= 4; ++i)
+    addBox(s, {6, 0.125f * static_cast<float>(i), 5.0f + static_cast<float>(i)},
+           {4, 0.25f * static_cast<float>(i), 1});
 }
 
 struct Level {
@@ -67,21 +62,74 @@ struct Level {
   }
 };
 
+// The laps both walkers walk, restarted at the same point each time: up the four steps, then
+// up the ramp, at 3 m/s under gravity. Both walkers climb both (the benchmarks report the height
+// each lap ends at).
+struct Lap {
+  Vec3 start;  // feet
+  int frames;
+};
+constexpr Lap kLaps[] = {{{6, 0.02f, 3.5f}, 120}, {{0, 0.02f, 4}, 150}};
+constexpr Vec3 kWalk{0, 0, 3.0f * kDt};
+
+// Walks lap after lap, calling `restart(lap)` at each lap's start and `frame(fall)` every frame;
+// reports the height the laps end at.
+template <class Restart, class Frame, class Feet>
+void walkLaps(benchmark::State& state, Restart restart, Frame frame, Feet feet) {
+  int lap = -1, left = 0;
+  double endHeights[2] = {0, 0};
+  int64_t ends[2] = {0, 0};
+  for (auto _ : state) {
+    if (left == 0) {
+      state.PauseTiming();
+      if (lap >= 0) {
+        endHeights[lap] += feet();
+        ++ends[lap];
+      }
+      lap = (lap + 1) % 2;
+      restart(kLaps[lap]);
+      left = kLaps[lap].frames;
+      state.ResumeTiming();
+    }
+    frame();
+    --left;
+  }
+  for (int i = 0; i < 2; ++i)
+    state.counters[i == 0 ? "steps_end_y" : "ramp_end_y"] =
+        ends[i] > 0 ? endHeights[i] / static_cast<double>(ends[i]) : 0;
+}
+
+// arg 0: the move alone; arg 1: the move and the world's step (the frame's physics step, which
+// pays for the pairs the walker makes in the world).
 void BM_CapsuleMover(benchmark::State& state) {
   Level level;
-  int frame = 0;
+  const bool withStep = state.range(0) != 0;
+  engine::CharacterControl& mover = *level.mover;
   float fall = 0;
+  int flags = 0;
   int64_t sweeps = 0;
-  for (auto _ : state) {
-    const Vec3 walk = pathStep(frame++);
-    const int flags = level.mover->Move(walk + Vec3{0, fall * kDt, 0});
-    fall = (flags & engine::kCollidedBelow) ? -1.0f : fall - 9.81f * kDt;
-    sweeps += level.mover->lastMoveSweeps();
-  }
+  walkLaps(
+      state,
+      [&](const Lap& lap) {
+        mover.transform().setPosition(lap.start);
+        fall = 0;
+        flags = mover.Move({0, -0.01f, 0});
+      },
+      [&] {
+        fall = (flags & engine::kCollidedBelow) ? -1.0f : fall - 9.81f * kDt;
+        flags = mover.Move(kWalk + Vec3{0, fall * kDt, 0});
+        sweeps += mover.lastMoveSweeps();
+        if (withStep) level.engine.step();
+      },
+      [&] { return mover.transform().position().y; });
   state.counters["sweeps/move"] =
       static_cast<double>(sweeps) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CapsuleMover);
+BENCHMARK(BM_CapsuleMover)->Arg(0)->Arg(1);
+BENCHMARK(BM_CapsuleMover)->Name("Fixed/Mover")->Arg(0)->Iterations(1000);
+BENCHMARK(BM_CapsuleMover)->Name("Fixed/Mover")->Arg(0)->Iterations(2000);
+BENCHMARK(BM_CapsuleMover)->Name("Fixed/Mover")->Arg(1)->Iterations(1000);
+BENCHMARK(BM_CapsuleMover)->Name("Fixed/Mover")->Arg(1)->Iterations(2000);
 
 void BM_CapsuleMoverStandingStill(benchmark::State& state) {
   Level level;
@@ -97,9 +145,11 @@ void BM_CapsuleMoverStandingStill(benchmark::State& state) {
 }
 BENCHMARK(BM_CapsuleMoverStandingStill);
 
-// The peer: Bullet's kinematic character controller in the same world, same capsule, same path.
+// The peer: Bullet's kinematic character controller in the same world, same capsule (upright),
+// same laps, same frames.
 void BM_BulletKinematicController(benchmark::State& state) {
   Level level;
+  const bool withStep = state.range(0) != 0;
   level.mover->setEnabled(false);
   level.physics.sync();
   btDiscreteDynamicsWorld& world = level.physics.bullet();
@@ -109,27 +159,38 @@ void BM_BulletKinematicController(benchmark::State& state) {
   btPairCachingGhostObject ghost;
   ghost.setCollisionShape(&capsule);
   ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-  ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.05f, 4)));
   world.addCollisionObject(&ghost, btBroadphaseProxy::CharacterFilter,
                            btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
   btKinematicCharacterController controller(&ghost, &capsule, 0.3f, btVector3(0, 1, 0));
+  // The controller turns its ghost to its own idea of up when made; the capsule stands upright.
+  ghost.getWorldTransform().setRotation(btQuaternion::getIdentity());
   controller.setGravity(btVector3(0, -9.81f, 0));
   controller.setMaxSlope(btRadians(45));
-  int frame = 0;
-  for (int i = 0; i < 10; ++i) {
-    controller.preStep(&world);
-    controller.playerStep(&world, kDt);
-  }
-  for (auto _ : state) {
-    const Vec3 walk = pathStep(frame++);
-    controller.setWalkDirection(btVector3(walk.x, 0, walk.z));
-    controller.preStep(&world);
-    controller.playerStep(&world, kDt);
-  }
+  controller.setWalkDirection(engine::bt::vec(kWalk));
+  walkLaps(
+      state,
+      [&](const Lap& lap) {
+        controller.reset(&world);
+        controller.warp(engine::bt::vec(lap.start + Vec3{0, 1, 0}));
+        controller.setWalkDirection(btVector3(0, 0, 0));
+        controller.preStep(&world);
+        controller.playerStep(&world, kDt);
+        controller.setWalkDirection(engine::bt::vec(kWalk));
+      },
+      [&] {
+        controller.preStep(&world);
+        controller.playerStep(&world, kDt);
+        if (withStep) level.engine.step();
+      },
+      [&] { return ghost.getWorldTransform().getOrigin().y() - 1.0f; });
   world.removeCollisionObject(&ghost);
   world.getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
 }
-BENCHMARK(BM_BulletKinematicController);
+BENCHMARK(BM_BulletKinematicController)->Arg(0)->Arg(1);
+BENCHMARK(BM_BulletKinematicController)->Name("Fixed/Peer")->Arg(0)->Iterations(1000);
+BENCHMARK(BM_BulletKinematicController)->Name("Fixed/Peer")->Arg(0)->Iterations(2000);
+BENCHMARK(BM_BulletKinematicController)->Name("Fixed/Peer")->Arg(1)->Iterations(1000);
+BENCHMARK(BM_BulletKinematicController)->Name("Fixed/Peer")->Arg(1)->Iterations(2000);
 
 void BM_Raycast(benchmark::State& state) {
   Level level;

@@ -159,7 +159,9 @@ void BM_BulletKinematicController(benchmark::State& state) {
   btPairCachingGhostObject ghost;
   ghost.setCollisionShape(&capsule);
   ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-  world.addCollisionObject(&ghost, btBroadphaseProxy::CharacterFilter,
+  // The ghost finds what it touches through its broadphase pairs, which the world keeps from
+  // movers: it goes in a group of its own.
+  world.addCollisionObject(&ghost, btBroadphaseProxy::DebrisFilter,
                            btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
   btKinematicCharacterController controller(&ghost, &capsule, 0.3f, btVector3(0, 1, 0));
   // The controller turns its ghost to its own idea of up when made; the capsule stands upright.

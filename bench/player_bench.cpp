@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <vector>
+
 #include "controls/First_Person_Controller_Manager.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/CharacterControl.h"
@@ -85,6 +88,71 @@ void BM_CapsuleMoveAlone(benchmark::State& state) {
   state.counters["sweeps/move"] = static_cast<double>(sweeps) / static_cast<double>(i);
 }
 BENCHMARK(BM_CapsuleMoveAlone);
+
+// A crowd of player rigs walking forward in the PC configuration, on a grid: spread (5 m apart)
+// or touching (0.6 m apart, capsules of radius 0.3, all walking the same way so they stay in
+// contact). Turning round every 10 s keeps them on the floor. Reported per rig per frame.
+struct Crowd {
+  engine::Engine engine{{.fixedStep = 1.0 / 60}};
+  engine::PhysicsWorld physics{engine};
+  std::vector<engine::CharacterControl*> rigs;
+
+  Crowd(int count, bool touching) {
+    engine.loadScene("crowd", [&](engine::Scene& s) {
+      auto& floor = s.createObject("Floor");
+      floor.transform().setPosition({0, -0.5f, 0});
+      floor.addComponent<engine::BoxCollider>().size = {1000, 1, 1000};
+      auto& systems = s.createObject("Systems");
+      systems.addComponent<Umbral::Systems::ScriptManager>();
+      systems.addComponent<First_Person_Controller_Manager>().currentDeviceType =
+          First_Person_Controller_Manager::DeviceType::PC;
+      const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+      const float spacing = touching ? 0.6f : 5.0f;
+      for (int i = 0; i < count; ++i) {
+        auto& player = s.createObject("Player");
+        player.transform().setPosition({static_cast<float>(i % side) * spacing, 1.02f,
+                                        static_cast<float>(i / side) * spacing});
+        auto& capsule = player.addComponent<engine::CharacterControl>();
+        capsule.setRadius(0.3f);
+        player.addComponent<PlayerController>().slidingMask = engine::kAllLayers;
+        rigs.push_back(&capsule);
+      }
+    });
+    engine.input().keyDown(engine::Key::W);
+    engine.runFrames(60);
+  }
+  void turnEveryTenSeconds(int64_t i) {
+    if (i % 600 != 0) return;
+    for (engine::CharacterControl* rig : rigs)
+      rig->transform().setEulerAngles({0, (i / 600) % 2 == 0 ? 180.0f : 0.0f, 0});
+  }
+};
+
+void BM_Crowd(benchmark::State& state) {
+  Crowd crowd(static_cast<int>(state.range(0)), state.range(1) != 0);
+  int64_t i = 0, sweeps = 0;
+  for (auto _ : state) {
+    crowd.turnEveryTenSeconds(i++);
+    crowd.engine.step();
+    for (engine::CharacterControl* rig : crowd.rigs)
+      sweeps += rig->lastMoveSweeps();
+  }
+  const double moves = static_cast<double>(i) * static_cast<double>(crowd.rigs.size());
+  state.counters["sweeps/move"] = static_cast<double>(sweeps) / moves;
+  state.counters["per_rig"] = benchmark::Counter(
+      static_cast<double>(crowd.rigs.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Crowd)->ArgsProduct({{1, 10, 100, 1000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+// For instruction counts (tools/count-instructions.sh ... Crowd 1000/1 200 400).
+BENCHMARK(BM_Crowd)
+    ->Name("Fixed/Crowd")
+    ->ArgsProduct({{1, 10, 100, 1000}, {0, 1}})
+    ->Iterations(200);
+BENCHMARK(BM_Crowd)
+    ->Name("Fixed/Crowd")
+    ->ArgsProduct({{1, 10, 100, 1000}, {0, 1}})
+    ->Iterations(400);
 
 }  // namespace
 

@@ -168,6 +168,8 @@ Vec3 CharacterControl::capsuleCenter() const {
 
 void CharacterControl::placeCapsule(Vec3 worldCenter) {
   transform().setPosition(worldCenter - rotate(transform().rotation(), center));
+  placedAt_ = capsuleCenter();
+  placedVersion_ = PhysicsWorld::current()->solidVersion();
   if (static_) {
     static_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(worldCenter)));
     builtPose_ = trs(worldCenter, kIdentity, {1, 1, 1});
@@ -337,7 +339,7 @@ int CharacterControl::Move(Vec3 displacement) {
 
   const Vec3 start = capsuleCenter();
   Vec3 pos = start;
-  recoverFromPenetration(pos);
+  if (start != placedAt_ || world->solidVersion() != placedVersion_) recoverFromPenetration(pos);
 
   const float length = glm::length(displacement);
   Vec3 end = pos;
@@ -353,7 +355,7 @@ int CharacterControl::Move(Vec3 displacement) {
       Vec3 end;
       Pass side, down;
     };
-    auto attempt = [&](float stepLift) {
+    auto attempt = [&](float stepLift, bool sideFree) {
       flags_ = kCollidedNone;
       touchCount_ = 0;
       Attempt a;
@@ -365,7 +367,10 @@ int CharacterControl::Move(Vec3 displacement) {
       else if (stepLift > 0)
         p = moveAndSlide(p, kUp * stepLift, PassKind::Lift, up);
       const float lifted = vertical > 0 ? 0.0f : p.y - pos.y;
-      if (sideways) p = moveAndSlide(p, horizontal, PassKind::Side, a.side);
+      if (sideFree)
+        p += horizontal;
+      else if (sideways)
+        p = moveAndSlide(p, horizontal, PassKind::Side, a.side);
       const float drop = std::max(0.0f, -vertical) + lifted;
       if (drop > 0) p = moveAndSlide(p, -kUp * drop, PassKind::Down, a.down);
       a.end = p;
@@ -373,8 +378,15 @@ int CharacterControl::Move(Vec3 displacement) {
     };
 
     const float stepLift = vertical <= 0 && sideways ? std::max(0.0f, stepOffset) : 0.0f;
-    Attempt result = attempt(stepLift);
+    // Walking on open ground, nothing is in the way sideways at the capsule's own height: there
+    // is no step to climb, and the lift and its drop are saved.
+    bool openGround = false;
     if (stepLift > 0) {
+      const float reach = glm::length(horizontal);
+      openGround = !sweep(pos, pos + horizontal * ((reach + skinWidth) / reach)).hit;
+    }
+    Attempt result = attempt(openGround ? 0.0f : stepLift, openGround);
+    if (stepLift > 0 && !openGround) {
       // The lift is undone, and the move redone flat, when stepping
       // - lands on a slope too steep to stand on, higher than it started (it would climb it);
       // - ends on ground more than the step offset above where it started: a step a little
@@ -395,7 +407,7 @@ int CharacterControl::Move(Vec3 displacement) {
       if (steepStep || tooHigh || blockedAbove) {
         const int liftedFlags = flags_, liftedTouchCount = touchCount_;
         const std::array<Touch, kMaxTouches> liftedTouches = touches_;
-        const Attempt flat = attempt(0.0f);
+        const Attempt flat = attempt(0.0f, false);
         const auto progress = [&](const Attempt& a) { return glm::dot(a.end - pos, horizontal); };
         if (steepStep || tooHigh || progress(flat) > progress(result) + kTiny) {
           result = flat;

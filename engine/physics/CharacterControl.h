@@ -107,6 +107,10 @@ class CharacterControl : public Collider {
 
   float height_ = 2.0f;
   float radius_ = 0.5f;
+  // Where the last move left the capsule, and the world's solid version then: while both hold
+  // nothing can have moved into it, and the start-of-move overlap test is skipped.
+  Vec3 placedAt_{NAN, NAN, NAN};
+  uint64_t placedVersion_ = 0;
   int flags_ = kCollidedNone;
   Vec3 velocity_{0, 0, 0};
   int sweeps_ = 0;

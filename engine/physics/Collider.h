@@ -64,7 +64,7 @@ class Collider : public Component {
   virtual BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
                                                 const char*& problem) const = 0;
   // The values makeShape depends on, to notice changes made after creation.
-  using ShapeKey = std::array<float, 8>;
+  using ShapeKey = std::array<float, 8>;  // the world compares it bit for bit
   virtual ShapeKey shapeKey() const = 0;
 
  private:
@@ -82,8 +82,10 @@ class Collider : public Component {
   // What the static geometry in the world was last made from; while these and the shape key
   // hold, the world has nothing to do for this collider.
   uint32_t syncedVersion_ = 0;
+  uint32_t syncedComponents_ = 0;
   Vec3 syncedCenter_{0, 0, 0};
   bool syncedTrigger_ = false;
+  bool settledStatic_ = false;  // in the world as static geometry, as made from the above
   bool inWorld_ = false;
   bool invalidReported_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Errors.h"
@@ -22,14 +23,22 @@ PhysicsWorld* gCurrent = nullptr;
 // Contacts closer than this count as touching (m).
 constexpr float kTouching = 1.0e-3f;
 
-// Broadphase groups: static geometry never tests against static geometry.
+// Broadphase groups: static geometry never tests against static geometry, and movers, which
+// sweep their way, make pairs with dynamic bodies only (bodies still collide with them).
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
-constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^
+                            btBroadphaseProxy::CharacterFilter;
 constexpr int kMoverGroup = btBroadphaseProxy::CharacterFilter;
+constexpr int kMoverMask = btBroadphaseProxy::DefaultFilter;
 constexpr int kBodyGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 
 using bt::colliderOf;
+
+// Bit for bit: a shape key changes when any field it is made from does.
+bool sameKey(const std::array<float, 8>& a, const std::array<float, 8>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 void checkFinite(Vec3 v, const char* what) {
   if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
@@ -111,6 +120,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
   if (!(settings_.fixedTimeStep > 0)) throw ArgumentError("The physics step must be > 0 s");
   world_ = &bt_->world;
   world_->setGravity(bt::vec(settings_.gravity));
+  // Bounding boxes are recomputed each step only for what moves by itself: static geometry's
+  // are set where it is added or moved (most of the step on a large level otherwise).
+  world_->setForceUpdateAllAabbs(false);
   gCurrent = this;
   engine_.addSystem(FrameStep::Physics, *this);
   // A scene loaded before the world existed: take over its colliders and bodies.
@@ -175,6 +187,7 @@ void PhysicsWorld::remove(RigidBody& b) {
 void PhysicsWorld::removeStatic(Collider& c) {
   if (c.static_ && c.inWorld_) world_->removeCollisionObject(c.static_.get());
   c.inWorld_ = false;
+  c.settledStatic_ = false;
 }
 
 void PhysicsWorld::removeBody(RigidBody& b) {
@@ -191,22 +204,30 @@ void PhysicsWorld::runFrameStep() {
 }
 
 void PhysicsWorld::sync() {
+  staticAdded_ = false;
   for (Collider* c : colliders_)
     syncCollider(*c);
   for (RigidBody* b : bodies_)
     syncBody(*b);
+  // Geometry added one piece at a time leaves the broadphase's tree unbalanced, and every sweep
+  // and ray pays for that: rebuild it when static geometry arrived (a level loading).
+  if (staticAdded_) bt_->broadphase.optimize();
   dirty_ = false;
 }
 
 void PhysicsWorld::syncCollider(Collider& c) {
+  // Static geometry that has not moved or changed: most of a level, every frame. Its object's
+  // components are as they were (no body came), and the cheapest tests go first.
+  if (c.settledStatic_ && c.syncedVersion_ == c.transform().worldVersion() &&
+      c.syncedCenter_ == c.center && c.syncedTrigger_ == c.isTrigger &&
+      c.syncedComponents_ == c.gameObject().componentsVersion() && c.isActiveAndEnabled() &&
+      !c.gameObject().destroying() && sameKey(c.shapeKey(), c.builtKey_))
+    return;
+  c.settledStatic_ = false;
   const bool active = c.isActiveAndEnabled() && !c.gameObject().destroying();
   RigidBody* body = c.attachedRigidbody();
   const bool isMover = c.isMover();
-  // Static geometry that has not moved or changed: most of a level, every frame.
-  if (c.inWorld_ && active && !body && !isMover &&
-      c.syncedVersion_ == c.transform().worldVersion() && c.syncedCenter_ == c.center &&
-      c.syncedTrigger_ == c.isTrigger && c.shapeKey() == c.builtKey_)
-    return;
+  if (!isMover) ++solidVersion_;  // static geometry came, went or changed
 
   // The shape, for every collider a body or the world may use.
   const Vec3 scale = isMover ? Vec3{1, 1, 1} : c.transform().lossyScale();
@@ -217,6 +238,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     *static_cast<btCapsuleShape*>(c.shape_.get()) = btCapsuleShape(mover.radius(), mover.segment());
     c.builtKey_ = key;
     if (c.inWorld_) world_->updateSingleAabb(c.static_.get());
+    ++solidVersion_;  // it may now reach into another mover
   }
   if (!c.shape_ || key != c.builtKey_ || scale != c.builtScale_) {
     const char* problem = "";
@@ -268,19 +290,25 @@ void PhysicsWorld::syncCollider(Collider& c) {
     c.static_->setWorldTransform(bt::pose(position, rotation));
     c.builtPose_ = pose;
     if (c.inWorld_) world_->updateSingleAabb(c.static_.get());
+    if (isMover) ++solidVersion_;  // put somewhere by code, not by its own move
   }
   if (!c.inWorld_) {
     if (isMover) {
       c.static_->setActivationState(DISABLE_DEACTIVATION);
-      world_->addCollisionObject(c.static_.get(), kMoverGroup, btBroadphaseProxy::AllFilter);
+      world_->addCollisionObject(c.static_.get(), kMoverGroup, kMoverMask);
     } else {
+      // Never active, so the step leaves its bounding box alone; bodies still collide with it.
+      c.static_->setActivationState(ISLAND_SLEEPING);
       world_->addCollisionObject(c.static_.get(), kStaticGroup, kStaticMask);
+      staticAdded_ = true;
     }
     c.inWorld_ = true;
   }
   c.syncedVersion_ = t.worldVersion();
   c.syncedCenter_ = c.center;
   c.syncedTrigger_ = c.isTrigger;
+  c.syncedComponents_ = c.gameObject().componentsVersion();
+  c.settledStatic_ = !isMover;
 }
 
 void PhysicsWorld::syncBody(RigidBody& b) {
@@ -330,6 +358,7 @@ void PhysicsWorld::syncBody(RigidBody& b) {
     b.builtGravity_ = b.useGravity;
     b.builtFreeze_ = b.freezeRotation;
     b.inWorld_ = true;
+    if (kinematic) ++solidVersion_;
   }
   // Kinematic bodies follow their transform; dynamic ones are teleported when code moved them.
   const btTransform wanted = bt::pose(t.position(), t.rotation());
@@ -339,6 +368,7 @@ void PhysicsWorld::syncBody(RigidBody& b) {
     b.body_->setInterpolationWorldTransform(wanted);
     b.body_->activate(true);
     world_->updateSingleAabb(b.body_.get());
+    if (kinematic) ++solidVersion_;
   }
   if (b.hasPendingVelocity_ && !kinematic) {
     b.body_->setLinearVelocity(bt::vec(b.pendingVelocity_));

@@ -57,6 +57,10 @@ class PhysicsWorld final : public FrameSystem {
   void sync();
   void markDirty() { dirty_ = true; }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
+  // Changes whenever static or kinematic geometry, or a mover, may have come to overlap a mover
+  // by other means than a mover's own move: geometry added, enabled, moved or reshaped, a
+  // kinematic body moved, a mover resized or put somewhere by code.
+  uint64_t solidVersion() const { return solidVersion_; }
   const PhysicsSettings& settings() const { return settings_; }
 
  private:
@@ -87,6 +91,8 @@ class PhysicsWorld final : public FrameSystem {
   btDiscreteDynamicsWorld* world_ = nullptr;
   double accumulator_ = 0.0;
   bool dirty_ = true;
+  bool staticAdded_ = false;  // static geometry entered the world during this sync
+  uint64_t solidVersion_ = 1;
 
   std::vector<Collider*> colliders_;
   std::vector<RigidBody*> bodies_;

@@ -19,6 +19,17 @@ namespace {
 
 using engine::Vec3;
 
+// A 1,000 m floor, the script manager and the device selector in the PC configuration.
+void addFloorAndSystems(engine::Scene& s) {
+  auto& floor = s.createObject("Floor");
+  floor.transform().setPosition({0, -0.5f, 0});
+  floor.addComponent<engine::BoxCollider>().size = {1000, 1, 1000};
+  auto& systems = s.createObject("Systems");
+  systems.addComponent<Umbral::Systems::ScriptManager>();
+  systems.addComponent<First_Person_Controller_Manager>().currentDeviceType =
+      First_Person_Controller_Manager::DeviceType::PC;
+}
+
 struct Walk {
   engine::Engine engine{{.fixedStep = 1.0 / 60}};
   engine::PhysicsWorld physics{engine};
@@ -26,13 +37,7 @@ struct Walk {
 
   explicit Walk(bool withController) {
     engine.loadScene("bench", [&](engine::Scene& s) {
-      auto& floor = s.createObject("Floor");
-      floor.transform().setPosition({0, -0.5f, 0});
-      floor.addComponent<engine::BoxCollider>().size = {1000, 1, 1000};
-      auto& systems = s.createObject("Systems");
-      systems.addComponent<Umbral::Systems::ScriptManager>();
-      systems.addComponent<First_Person_Controller_Manager>().currentDeviceType =
-          First_Person_Controller_Manager::DeviceType::PC;
+      addFloorAndSystems(s);
       auto& player = s.createObject("Player");
       player.transform().setPosition({0, 1.02f, 0});
       capsule = &player.addComponent<engine::CharacterControl>();
@@ -99,13 +104,7 @@ struct Crowd {
 
   Crowd(int count, bool touching) {
     engine.loadScene("crowd", [&](engine::Scene& s) {
-      auto& floor = s.createObject("Floor");
-      floor.transform().setPosition({0, -0.5f, 0});
-      floor.addComponent<engine::BoxCollider>().size = {1000, 1, 1000};
-      auto& systems = s.createObject("Systems");
-      systems.addComponent<Umbral::Systems::ScriptManager>();
-      systems.addComponent<First_Person_Controller_Manager>().currentDeviceType =
-          First_Person_Controller_Manager::DeviceType::PC;
+      addFloorAndSystems(s);
       const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
       const float spacing = touching ? 0.6f : 5.0f;
       for (int i = 0; i < count; ++i) {

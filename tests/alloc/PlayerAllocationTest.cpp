@@ -10,16 +10,22 @@
 
 namespace {
 
-class PlayerAllocation : public test::PhysicsFixture {};
+class PlayerAllocation : public test::PhysicsFixture {
+ protected:
+  // A floor, the script manager and the device selector in the PC configuration.
+  void floorAndSystems() {
+    floor(200);
+    auto& systems = scene().createObject("Systems");
+    systems.addComponent<Umbral::Systems::ScriptManager>();
+    auto& selector = systems.addComponent<First_Person_Controller_Manager>();
+    selector.currentDeviceType = First_Person_Controller_Manager::DeviceType::PC;
+    selector.onCreate();
+  }
+};
 
 // Walking, running and turning on a floor: the controller's steady frames allocate nothing.
 TEST_F(PlayerAllocation, SteadyWalkingAndRunningAllocateNothing) {
-  floor(200);
-  auto& systems = scene().createObject("Systems");
-  systems.addComponent<Umbral::Systems::ScriptManager>();
-  auto& selector = systems.addComponent<First_Person_Controller_Manager>();
-  selector.currentDeviceType = First_Person_Controller_Manager::DeviceType::PC;
-  selector.onCreate();
+  floorAndSystems();
   auto& player = scene().createObject("Player");
   player.transform().setPosition({0, 1.02f, 0});
   player.addComponent<engine::CharacterControl>().setRadius(0.3f);
@@ -45,12 +51,7 @@ TEST_F(PlayerAllocation, SteadyWalkingAndRunningAllocateNothing) {
 // A crowd of rigs walking shoulder to shoulder: their moves touch each other every frame, and
 // still nothing is allocated once warm.
 TEST_F(PlayerAllocation, ATouchingCrowdAllocatesNothing) {
-  floor(200);
-  auto& systems = scene().createObject("Systems");
-  systems.addComponent<Umbral::Systems::ScriptManager>();
-  auto& selector = systems.addComponent<First_Person_Controller_Manager>();
-  selector.currentDeviceType = First_Person_Controller_Manager::DeviceType::PC;
-  selector.onCreate();
+  floorAndSystems();
   std::vector<engine::GameObject*> rigs;
   for (int i = 0; i < 64; ++i) {
     auto& player = scene().createObject("Player");

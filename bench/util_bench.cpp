@@ -10,6 +10,7 @@
 #include <locale>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Texture.h"
@@ -349,6 +350,34 @@ void BM_PlainAlphamapRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainAlphamapRead);
+
+// Fixed iteration counts for instruction counting (tools/count-instructions.sh): the pattern
+// functions and their peers as Fixed/NAME/ARG/iterations:100 and :200.
+[[maybe_unused]] const bool kFixed = [] {
+  const std::pair<const char*, void (*)(benchmark::State&)> counted[] = {
+      {"RegexBetween", BM_RegexBetween},
+      {"StdRegexBetween", BM_StdRegexBetween},
+      {"RegexBetweens", BM_RegexBetweens},
+      {"StdRegexBetweens", BM_StdRegexBetweens},
+      {"RegexMatch", BM_RegexMatch},
+      {"StdRegexMatch", BM_StdRegexMatch},
+      {"RegexReplace", BM_RegexReplace},
+      {"StdRegexReplace", BM_StdRegexReplace},
+      {"RegexReplaceTag", BM_RegexReplaceTag},
+      {"StdRegexReplaceTag", BM_StdRegexReplaceTag},
+      {"RegexMatchWord", BM_RegexMatchWord},
+      {"StdRegexMatchWord", BM_StdRegexMatchWord},
+      {"TitleCase", BM_TitleCase},
+      {"StdCtypeTitleCase", BM_StdCtypeTitleCase},
+  };
+  for (const auto& [name, run] : counted)
+    for (int arg : {0, 1})
+      for (int iterations : {100, 200})
+        benchmark::RegisterBenchmark((std::string("Fixed/") + name).c_str(), run)
+            ->Arg(arg)
+            ->Iterations(iterations);
+  return true;
+}();
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 // Engine folders from the bottom up; folders of one rank are peers and include nothing of each
 // other.
 const std::map<std::string, int> kEngineRanks = {
-    {"math", 0},    {"core", 1},  {"assets", 2},    {"reflection", 3}, {"input", 4}, {"loop", 5},
-    {"physics", 6}, {"audio", 6}, {"animation", 6}, {"particles", 6},  {"ui", 6},    {"terrain", 7},
-    {"render", 8},  {"scene", 9}, {"runtime", 10},  {"platform", 11},
+    {"math", 0},     {"core", 1},      {"assets", 2}, {"reflection", 3}, {"input", 4},
+    {"loop", 5},     {"physics", 6},   {"audio", 6},  {"animation", 6},  {"particles", 6},
+    {"ui", 6},       {"terrain", 7},   {"sdk", 7},    {"render", 8},     {"scene", 9},
+    {"runtime", 10}, {"platform", 11},
 };
 const std::set<std::string> kGameFolders = {"shell",  "util",     "controls", "camera",
                                             "player", "feedback", "ads"};

@@ -28,7 +28,7 @@ namespace {
 
 double now() {
   Engine* e = Engine::current();
-  return e ? e->time().unscaledTime() : 0.0;
+  return e ? e->time().unpausedTime() : 0.0;
 }
 }  // namespace
 

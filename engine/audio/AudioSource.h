@@ -2,7 +2,8 @@
 // A sound emitter on an object: its own clip (played, stopped, looped) and any number of
 // overlapping one-shots, at the source's volume, two-dimensional or positioned in the world.
 //
-// The source keeps its play state itself, on the engine's unscaled clock: a sound started at
+// The source keeps its play state itself, on the engine's unpaused clock (unscaled time that
+// stands still while the game is paused): a sound started at
 // time t plays until t + its clip's length, or until stopped; a looping one until stopped. So
 // a source behaves the same with or without an audio system (headless runs without one still
 // track and report sounds, silently), and the mixer follows it: the audio system gives each

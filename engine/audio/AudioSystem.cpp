@@ -215,7 +215,14 @@ bool AudioSystem::startVoice(AudioSource& source, int slot) {
   alSourcei(v.source, AL_LOOPING, sound.loop ? AL_TRUE : AL_FALSE);
   place(v, ears());
   alSourcePlay(v.source);
+  // A sound started while the game is paused waits with the others.
+  if (engine_.paused()) alSourcePause(v.source);
   return true;
+}
+
+void AudioSystem::onPauseChanged(bool paused) {
+  for (const Voice& v : voices_)
+    if (v.busy) paused ? alSourcePause(v.source) : alSourcePlay(v.source);
 }
 
 void AudioSystem::stopVoice(int index) {
@@ -278,7 +285,7 @@ void AudioSystem::place(const Voice& v, const Ears& ears) {
 // --- The frame step --------------------------------------------------------------------------
 
 void AudioSystem::runFrameStep() {
-  const double now = engine_.time().unscaledTime();
+  const double now = engine_.time().unpausedTime();
   const Ears listener = ears();
   using Defer = void(AL_APIENTRY*)();
   if (deferUpdates_) reinterpret_cast<Defer>(deferUpdates_)();

@@ -69,6 +69,9 @@ class AudioSystem final : public FrameSystem {
   void render(std::span<float> out);
 
   void runFrameStep() override;
+  // Every voice pauses with the game and goes on where it stopped (sources keep their time
+  // on the engine's unpaused clock).
+  void onPauseChanged(bool paused) override;
 
   // --- For AudioSource ---
   // Gives slot `slot` of `source` a voice and starts it; false when none is free.

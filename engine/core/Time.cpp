@@ -34,6 +34,12 @@ void Time::setMaximumDeltaTime(float seconds) {
   maximumDeltaTime_ = seconds;
 }
 
+void Time::setPaused(bool paused) {
+  if (paused == paused_) return;
+  startSegment();
+  paused_ = paused;
+}
+
 void Time::startSegment() {
   segmentTime_ = time_;
   segmentFrame_ = frameCount_;
@@ -44,12 +50,17 @@ double Time::realtimeSinceStartup() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
+double Time::unpausedTime() const {
+  if (isFixedStep()) return static_cast<double>(frameCount_ - pausedFrames_) * fixedStep_;
+  return unscaledTime_ - pausedTime_;
+}
+
 void Time::beginFrame(double realDelta) {
   ++frameCount_;
   if (isFixedStep()) realDelta = fixedStep_;
   realDelta = std::max(realDelta, 0.0);
   const double clamped = std::min(realDelta, static_cast<double>(maximumDeltaTime_));
-  const double scaled = clamped * timeScale_;
+  const double scaled = paused_ ? 0.0 : clamped * timeScale_;
 
   unscaledDeltaTime_ = static_cast<float>(realDelta);
   deltaTime_ = static_cast<float>(scaled);
@@ -59,6 +70,10 @@ void Time::beginFrame(double realDelta) {
   } else {
     unscaledTime_ += realDelta;
     time_ += scaled;
+  }
+  if (paused_) {
+    pausedTime_ += realDelta;
+    ++pausedFrames_;
   }
   smoothDeltaTime_ = frameCount_ == 1
                          ? deltaTime_

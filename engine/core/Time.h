@@ -34,11 +34,19 @@ class Time {
   // Scaled game time since the first frame began (s).
   double time() const { return time_; }
   double unscaledTime() const { return unscaledTime_; }
+  // Unscaled time that stands still while the game is paused (s): the clock sounds play on,
+  // so that a sound paused with the game goes on where it stopped.
+  double unpausedTime() const;
   // Real time since start-up (s): live on the real clock, the frame's start on the fixed one.
   // Runs on while the game is paused.
   double realtimeSinceStartup() const;
   // The frame being run: 1 in the first frame, 0 while a scene loads before it.
   int64_t frameCount() const { return frameCount_; }
+
+  // While paused, game time stands still (the scaled frame time is 0) whatever the time scale,
+  // which is kept for when the pause ends. The engine sets this between frames.
+  bool paused() const { return paused_; }
+  void setPaused(bool paused);
 
   bool isFixedStep() const { return fixedStep_ > 0.0; }
   double fixedStep() const { return fixedStep_; }
@@ -52,6 +60,9 @@ class Time {
 
   double fixedStep_;
   float timeScale_ = 1.0f;
+  bool paused_ = false;
+  double pausedTime_ = 0.0;   // real clock: unscaled seconds spent paused
+  int64_t pausedFrames_ = 0;  // fixed step: frames spent paused (times come from counts)
   float maximumDeltaTime_ = 1.0f / 3.0f;
   float deltaTime_ = 0.0f;
   float unscaledDeltaTime_ = 0.0f;

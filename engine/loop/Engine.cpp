@@ -92,24 +92,46 @@ void Engine::runFor(double seconds) {
 
 void Engine::frame(double realDelta) {
   inFrame_ = true;
+  applyPause();
   time_.beginFrame(realDelta);  // 1
   for (InputSource* source : inputSources_)
     source->pump(input_, time_);
   input_.beginFrame(time_.unscaledDeltaTime());  // 2
   mainThread_.drain();                           // 3
-  runSystems(FrameStep::Physics);                // 4
-  runSystems(FrameStep::UserInterface);          // 5
-  if (scene_) scene_->runStartHooks();           // 6
-  if (scene_) scene_->runUpdates();              // 7
-  routines_.resumeTimedWaits();                  // 8
-  runSystems(FrameStep::Animation);              // 9
-  if (scene_) scene_->runLateUpdates();          // 10
-  runSystems(FrameStep::Audio);                  // 11
+  if (!paused_) runSystems(FrameStep::Physics);  // 4
+  runSystems(FrameStep::Overlay);                // 5
+  if (!paused_) {
+    runSystems(FrameStep::UserInterface);
+    if (scene_) scene_->runStartHooks();   // 6
+    if (scene_) scene_->runUpdates();      // 7
+    routines_.resumeTimedWaits();          // 8
+    runSystems(FrameStep::Animation);      // 9
+    if (scene_) scene_->runLateUpdates();  // 10
+  }
+  runSystems(FrameStep::Audio);  // 11
   runSystems(FrameStep::Render);
-  routines_.resumeEndOfFrame();          // 12
-  if (scene_) scene_->destroyPending();  // 13
+  if (!paused_) routines_.resumeEndOfFrame();  // 12
+  if (scene_) scene_->destroyPending();        // 13
   inFrame_ = false;
   applyPendingLoad();
+}
+
+void Engine::pause() {
+  ++pauseRequests_;
+}
+
+void Engine::resume() {
+  if (pauseRequests_ > 0) --pauseRequests_;
+}
+
+void Engine::applyPause() {
+  const bool paused = pauseRequests_ > 0;
+  if (paused == paused_) return;
+  paused_ = paused;
+  time_.setPaused(paused);
+  for (const auto& list : systems_)
+    for (FrameSystem* system : list)
+      callGuarded([system, paused] { system->onPauseChanged(paused); });
 }
 
 void Engine::runSystems(FrameStep step) {

@@ -11,6 +11,11 @@
 //   6 first-frame hooks         13 destruction of what was destroyed during the frame
 //   7 per-frame updates
 // Steps 4, 5, 9 and 11 belong to subsystems that register themselves for their step.
+//
+// While the game is paused (a full-screen ad covers it, say) only time, input, the
+// main-thread queue, the overlays above the game (the first part of step 5), audio,
+// rendering and destruction run: game time stands still, and nothing of the game runs or
+// reads input. A pause begins and ends between frames.
 
 #include <array>
 #include <functional>
@@ -28,13 +33,17 @@
 
 namespace engine {
 
-enum class FrameStep : uint8_t { Physics, UserInterface, Animation, Audio, Render, Count };
+// Overlay is the first part of step 5: what the platform lays over the game (the ads SDK's
+// banner and full-screen ads) takes presses before the game's canvas, and runs while paused.
+enum class FrameStep : uint8_t { Physics, Overlay, UserInterface, Animation, Audio, Render, Count };
 
 // A subsystem that runs at one step of every frame.
 class FrameSystem {
  public:
   virtual ~FrameSystem() = default;
   virtual void runFrameStep() = 0;
+  // The game was paused or resumed, between two frames.
+  virtual void onPauseChanged(bool /*paused*/) {}
 };
 
 struct EngineSettings {
@@ -71,6 +80,15 @@ class Engine {
   void runFor(double seconds);
   bool inFrame() const { return inFrame_; }
 
+  // --- Pause ---
+  // Pauses the game from the next frame on, until as many resume() calls as pause() calls
+  // have been made, so that each party that pauses (an ad, a menu) resumes only its own
+  // pause. Extra resume() calls are ignored.
+  void pause();
+  void resume();
+  // The game is paused in this frame.
+  bool paused() const { return paused_; }
+
   // --- Services ---
   Time& time() { return time_; }
   Input& input() { return input_; }
@@ -85,6 +103,7 @@ class Engine {
  private:
   void runSystems(FrameStep step);
   void applyPendingLoad();
+  void applyPause();
 
   Time time_;
   Input input_;
@@ -95,6 +114,8 @@ class Engine {
   std::array<std::vector<FrameSystem*>, static_cast<size_t>(FrameStep::Count)> systems_;
   std::vector<InputSource*> inputSources_;
   bool inFrame_ = false;
+  int pauseRequests_ = 0;
+  bool paused_ = false;  // in effect for the frame being run
   std::chrono::steady_clock::time_point lastFrame_{};
 
   struct PendingLoad {

@@ -7,6 +7,7 @@ namespace engine {
 Subsystems::Subsystems(Engine& engine, SubsystemSettings settings)
     : engine_(withoutScene(engine)),
       physics_(engine_, settings.physics),
+      ads_(engine_, settings.ads),
       canvas_(engine_, settings.canvas),
       animation_(engine_),
       audio_(engine_, settings.audio),

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's subsystems, made and owned in one place: the physics world (frame step 4), the
-// user-interface canvas (5), the animation system with clip events by name (9), the audio
+// ads SDK over the game (the overlay part of 5), the user-interface canvas (5), the animation
+// system with clip events by name (9), the audio
 // system and the particle simulator (11, in that order), and, when asked for, the renderer
 // (11, after them). The headless runner, the `umbral`
 // executable and the tests that want the whole engine use this, so they all run the same frame.
@@ -24,6 +25,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/OperationDispatcher.h"
+#include "engine/sdk/AdsSystem.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -34,6 +36,7 @@ struct SubsystemSettings {
   AudioSettings audio;
   CanvasSettings canvas;
   PhysicsSettings physics;
+  ads::AdsSettings ads;
   // A renderer of this size, or none. Headless runs and tests without pictures leave it out:
   // drawing in software costs far more than the rest of the frame.
   std::optional<RenderSettings> render;
@@ -52,6 +55,7 @@ class Subsystems {
   Subsystems& operator=(const Subsystems&) = delete;
 
   PhysicsWorld& physics() { return physics_; }
+  ads::AdsSystem& ads() { return ads_; }
   Canvas& canvas() { return canvas_; }
   AnimationSystem& animation() { return animation_; }
   AudioSystem& audio() { return audio_; }
@@ -65,6 +69,7 @@ class Subsystems {
   // before the animation system, which holds a pointer to it.
   Engine& engine_;
   PhysicsWorld physics_;
+  ads::AdsSystem ads_;
   Canvas canvas_;
   OperationDispatcher events_;
   AnimationSystem animation_;

@@ -152,6 +152,12 @@ void Canvas::up(int pointerId, Vec2 position, bool cancelled) {
   }
 }
 
+void Canvas::onPauseChanged(bool paused) {
+  if (!paused) return;
+  for (const Press& p : presses_)
+    if (p.held) up(p.pointerId, p.position, true);
+}
+
 void Canvas::runFrameStep() {
   const Input& in = engine_.input();
   for (int i = 0; i < in.touchCount(); ++i) {

@@ -53,6 +53,9 @@ class Canvas final : public FrameSystem {
   GameObject* pressedObject(int pointerId) const;
 
   void runFrameStep() override;
+  // A pause takes the screen from the player: every press ends, cancelled, as when the
+  // platform takes a touch away, so nothing stays held through it.
+  void onPauseChanged(bool paused) override;
 
  private:
   struct Press {

@@ -1,0 +1,29 @@
+#include "shell/StartupSettings.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/reflection/Registration.h"
+#include "engine/sdk/Analytics.h"
+
+namespace {
+
+[[maybe_unused]] const auto kKeepAwake =
+    engine::registerComponent<KeepScreenAwake>("KeepScreenAwake", [](auto&) {});
+[[maybe_unused]] const auto kFrameRate =
+    engine::registerComponent<UnlockFrameRate>("UnlockFrameRate", [](auto& t) {
+      t.field("Mobile_targetFrameRate", &UnlockFrameRate::Mobile_targetFrameRate).unit("fps");
+    });
+[[maybe_unused]] const auto kGa = engine::registerComponent<GA>("GA", [](auto&) {});
+
+}  // namespace
+
+void KeepScreenAwake::onStart() {
+  engine::application().sleepTimeout = engine::SleepTimeout::NeverSleep;
+}
+
+void UnlockFrameRate::onStart() {
+  engine::application().targetFrameRate = Mobile_targetFrameRate;
+}
+
+void GA::onCreate() {
+  engine::analytics::initialize();
+}

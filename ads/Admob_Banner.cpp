@@ -62,9 +62,8 @@ void Admob_Banner::ListenToAdEvents() {
                              [weak = std::weak_ptr<BannerView>(view)](Admob_Banner&) {
                                const auto live = weak.lock();
                                const auto info = live ? live->responseInfo() : std::nullopt;
-                               engine::log().info(
-                                   "Banner view loaded an ad with response : {0}",
-                                   info ? info->toString() : std::string());
+                               engine::log().info("Banner view loaded an ad with response : {0}",
+                                                  info ? info->toString() : std::string());
                              }),
       .loadFailed = onMainThread(*this, view,
                                  [](Admob_Banner&, const LoadAdError& error) {
@@ -82,13 +81,11 @@ void Admob_Banner::ListenToAdEvents() {
           [](Admob_Banner&) { engine::log().info("Banner view recorded an impression."); }),
       .clicked = onMainThread(
           *this, view, [](Admob_Banner&) { engine::log().info("Banner view was clicked."); }),
-      .opened = onMainThread(*this, view,
-                             [](Admob_Banner&) {
-                               engine::log().info("Banner view full screen content opened.");
-                             }),
-      .closed = onMainThread(*this, view,
-                             [](Admob_Banner&) {
-                               engine::log().info("Banner view full screen content closed.");
-                             }),
+      .opened = onMainThread(
+          *this, view,
+          [](Admob_Banner&) { engine::log().info("Banner view full screen content opened."); }),
+      .closed = onMainThread(
+          *this, view,
+          [](Admob_Banner&) { engine::log().info("Banner view full screen content closed."); }),
   });
 }

@@ -48,7 +48,9 @@ void Admob_Interstitial_Ads::LoadInterstitialAd() {
     _interstitialAd.reset();
   }
   engine::log().info("Loading the interstitial ad.");
-  loadAd(*this, _adUnitId, {.failed = "interstitial ad failed to load an ad with error : {0}", .loaded = "Interstitial ad loaded with response : {0}"},
+  loadAd(*this, _adUnitId,
+         {.failed = "interstitial ad failed to load an ad with error : {0}",
+          .loaded = "Interstitial ad loaded with response : {0}"},
          &Manager::_interstitialAd, &Manager::RegisterEventHandlers);
 }
 

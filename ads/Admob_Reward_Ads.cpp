@@ -48,7 +48,9 @@ void Admob_Reward_Ads::LoadRewardedAd() {
     _rewardedAd.reset();
   }
   engine::log().info("Loading the rewarded ad.");
-  loadAd(*this, _adUnitId, {.failed = "Rewarded ad failed to load an ad with error : {0}", .loaded = "Rewarded ad loaded with response : {0}"},
+  loadAd(*this, _adUnitId,
+         {.failed = "Rewarded ad failed to load an ad with error : {0}",
+          .loaded = "Rewarded ad loaded with response : {0}"},
          &Manager::_rewardedAd, &Manager::RegisterEventHandlers);
 }
 

@@ -14,7 +14,7 @@
 #include "engine/sdk/Ads.h"
 
 struct FullScreenAdLines {
-  const char* paid;          // "{0}" the amount, "{1}" the currency
+  const char* paid;  // "{0}" the amount, "{1}" the currency
   const char* impression;
   const char* clicked;
   const char* opened;
@@ -34,12 +34,11 @@ void subscribeAdEvents(Manager& manager, const std::shared_ptr<Ad>& ad,
                            [l](Manager&, const AdValue& v) {
                              engine::log().info(fmt::runtime(l.paid), v.value, v.currencyCode);
                            }),
-      .impression = onMainThread(manager, ad,
-                                 [l](Manager&) { engine::log().write(engine::LogLevel::Info,
-                                                                     l.impression); }),
-      .clicked = onMainThread(
+      .impression = onMainThread(
           manager, ad,
-          [l](Manager&) { engine::log().write(engine::LogLevel::Info, l.clicked); }),
+          [l](Manager&) { engine::log().write(engine::LogLevel::Info, l.impression); }),
+      .clicked = onMainThread(
+          manager, ad, [l](Manager&) { engine::log().write(engine::LogLevel::Info, l.clicked); }),
       .opened = onMainThread(
           manager, ad, [l](Manager&) { engine::log().write(engine::LogLevel::Info, l.opened); }),
       .closed = onMainThread(manager, ad,
@@ -71,9 +70,9 @@ void loadAd(Manager& manager, const std::string& adUnitId, const LoadLines& line
             void (Manager::*subscribe)(const std::shared_ptr<Ad>&)) {
   const LoadLines l = lines;
   Ad::load(adUnitId, engine::ads::AdRequest{},
-           onMainThread(manager, [l, field, subscribe](Manager& m, const std::shared_ptr<Ad>& ad,
-                                                       const std::optional<engine::ads::LoadAdError>&
-                                                           error) {
+           onMainThread(manager, [l, field, subscribe](
+                                     Manager& m, const std::shared_ptr<Ad>& ad,
+                                     const std::optional<engine::ads::LoadAdError>& error) {
              if (error || !ad) {
                engine::log().error(fmt::runtime(l.failed),
                                    error ? error->toString() : std::string());

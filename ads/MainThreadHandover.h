@@ -27,9 +27,9 @@ auto onMainThread(Manager& manager, Handler handler) {
 // held weakly, since its handlers live inside it.
 template <class Manager, class Ad, class Handler>
 auto onMainThread(Manager& manager, const std::shared_ptr<Ad>& ad, Handler handler) {
-  return onMainThread(manager, [weak = std::weak_ptr<Ad>(ad), handler](Manager& m,
-                                                                      const auto&... values) {
-    if (const std::shared_ptr<Ad> live = weak.lock(); live && !live->destroyed())
-      handler(m, values...);
-  });
+  return onMainThread(
+      manager, [weak = std::weak_ptr<Ad>(ad), handler](Manager& m, const auto&... values) {
+        if (const std::shared_ptr<Ad> live = weak.lock(); live && !live->destroyed())
+          handler(m, values...);
+      });
 }

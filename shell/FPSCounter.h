@@ -19,9 +19,9 @@ class FPSCounter : public engine::Component {
   void refreshRate();
   void refreshAverage();
 
-  int frameCount = 0;        // frames since the last refresh
-  float timePassed = 0.0f;   // unscaled s since the last refresh
-  int totalFPS = 0;          // sum of the rates shown since the last average
-  int updateCount = 0;       // rates summed
+  int frameCount = 0;          // frames since the last refresh
+  float timePassed = 0.0f;     // unscaled s since the last refresh
+  int totalFPS = 0;            // sum of the rates shown since the last average
+  int updateCount = 0;         // rates summed
   float avgTimePassed = 0.0f;  // unscaled s since the last average
 };

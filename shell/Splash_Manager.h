@@ -15,8 +15,8 @@ class Splash_Manager : public engine::Component {
   void onStart() override;
 
   // --- Called by the splash animation ---
-  void flash_sound();    // plays the splash sound
-  void disappear();      // plays the state "disappear"
+  void flash_sound();  // plays the splash sound
+  void disappear();    // plays the state "disappear"
   void on_splash_end() {}
 
   // What a new launch starts with (the splash not yet played). Tests run many launches in one

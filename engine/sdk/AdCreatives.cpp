@@ -15,14 +15,14 @@ constexpr Rgba kLeaf{0.45f, 0.90f, 0.45f, 1.0f};
 
 constexpr std::array kBanners{
     Creative{"banner-ledges", "UMBRAL", "Climb every ledge", "PLAY", kNight, kGold, 1500, "", 0},
-    Creative{"banner-crawl", "UMBRAL", "Fits through the crawl space?", "TRY", kMoss, kLeaf,
-             1200, "", 0},
+    Creative{"banner-crawl", "UMBRAL", "Fits through the crawl space?", "TRY", kMoss, kLeaf, 1200,
+             "", 0},
 };
 constexpr std::array kInterstitials{
-    Creative{"interstitial-ledge", "The 10 m ledge", "Land it softly. Or not.", "PLAY NOW",
-             kNight, kGold, 25000, "", 0},
-    Creative{"interstitial-slope", "Fifty degrees", "Nobody walks up the slope.", "SLIDE",
-             kRust, kSky, 22000, "", 0},
+    Creative{"interstitial-ledge", "The 10 m ledge", "Land it softly. Or not.", "PLAY NOW", kNight,
+             kGold, 25000, "", 0},
+    Creative{"interstitial-slope", "Fifty degrees", "Nobody walks up the slope.", "SLIDE", kRust,
+             kSky, 22000, "", 0},
 };
 constexpr std::array kRewarded{
     Creative{"rewarded-coins", "Watch to earn", "10 coins at the end", "KEEP WATCHING", kMoss,

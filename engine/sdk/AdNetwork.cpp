@@ -31,11 +31,14 @@ void AdNetwork::post(double delay, std::function<void()> task) {
 }
 
 void AdNetwork::advanceClock(double now) {
+  bool wake;
   {
     std::lock_guard lock(mutex_);
     clock_ = std::max(clock_, now);
+    wake = due();
   }
-  wake_.notify_all();
+  // Most frames bring nothing due: the thread sleeps on.
+  if (wake) wake_.notify_all();
 }
 
 double AdNetwork::clock() const {

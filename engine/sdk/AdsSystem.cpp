@@ -99,8 +99,8 @@ void AdsSystem::load(std::shared_ptr<AdState> state,
     const double latency = settings_.loadLatency + network_.draw() * settings_.latencyJitter;
     const bool fill = network_.draw() >= settings_.failRate;
     const auto count = static_cast<double>(creatives(state->format).size());
-    const int pick = std::min(static_cast<int>(network_.draw() * count),
-                              static_cast<int>(count) - 1);
+    const int pick =
+        std::min(static_cast<int>(network_.draw() * count), static_cast<int>(count) - 1);
     network_.post(latency, [state, completion = std::move(completion), fill, pick] {
       std::optional<LoadAdError> error;
       std::vector<BannerEvents> handlers;
@@ -113,9 +113,9 @@ void AdsSystem::load(std::shared_ptr<AdState> state,
         } else if (!gone) {
           state->status = Status::Loaded;
           state->creative = pick;
-          state->response = ResponseInfo{.responseId = fmt::format("local-{0}-{1}", state->id,
-                                                                   state->loads + 1),
-                                         .creative = creative(state->format, pick).name};
+          state->response =
+              ResponseInfo{.responseId = fmt::format("local-{0}-{1}", state->id, state->loads + 1),
+                           .creative = creative(state->format, pick).name};
           ++state->loads;
         }
         if (!gone) handlers = state->bannerEvents;
@@ -151,8 +151,8 @@ void AdsSystem::show(const std::shared_ptr<AdState>& state) {
         break;
     }
     if (!error && showing_) error = AdError{4, "Another ad is on the screen."};
-    if (!error && std::uniform_real_distribution<double>(0.0, 1.0)(mainRandom_) <
-                      settings_.openFailRate)
+    if (!error &&
+        std::uniform_real_distribution<double>(0.0, 1.0)(mainRandom_) < settings_.openFailRate)
       error = AdError{5, "The ad could not take the screen."};
     if (!error) state->status = Status::Showing;
     pick = state->creative;
@@ -207,8 +207,7 @@ void AdsSystem::raiseBanner(const std::shared_ptr<AdState>& state,
   });
 }
 
-void AdsSystem::raiseImpression(const std::shared_ptr<AdState>& state, AdFormat format,
-                                int pick) {
+void AdsSystem::raiseImpression(const std::shared_ptr<AdState>& state, AdFormat format, int pick) {
   const AdValue value{creative(format, pick).value, settings_.currencyCode};
   if (format == AdFormat::Banner) {
     raiseBanner(
@@ -292,8 +291,7 @@ void AdsSystem::takePresses() {
     if (in.touch(i).phase == TouchPhase::Began) press(in.touch(i).position);
   // Touches raise the primary button too; a press must not count twice.
   if (in.getMouseButtonDown(0) && in.touchCount() == 0) press(in.mousePosition());
-  if (in.getKeyDown(Key::Escape) && showing_ && screen_.fullScreen &&
-      screen_.fullScreen->closable)
+  if (in.getKeyDown(Key::Escape) && showing_ && screen_.fullScreen && screen_.fullScreen->closable)
     close();
 }
 

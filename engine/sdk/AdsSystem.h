@@ -29,10 +29,10 @@
 namespace engine::ads {
 
 struct AdsSettings {
-  double loadLatency = 0.25;    // s before a load completes
-  double latencyJitter = 0.25;  // s, up to this much more, drawn per load
-  double failRate = 0.0;        // share of loads that get no fill, 0..1
-  double openFailRate = 0.0;    // share of shows that fail to take the screen, 0..1
+  double loadLatency = 0.25;           // s before a load completes
+  double latencyJitter = 0.25;         // s, up to this much more, drawn per load
+  double failRate = 0.0;               // share of loads that get no fill, 0..1
+  double openFailRate = 0.0;           // share of shows that fail to take the screen, 0..1
   float interstitialCountdown = 5.0f;  // s before an interstitial can be closed
   float rewardedLength = 10.0f;        // s a rewarded ad plays before its reward
   float appOpenCountdown = 3.0f;       // s before an app-open ad can be closed

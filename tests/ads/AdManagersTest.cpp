@@ -21,7 +21,9 @@ class AdManagers : public test::AdsFixture {
   template <class T>
   T& single() {
     T* made = nullptr;
-    load([&](engine::Scene& s) { made = &s.createObject(engine::typeName<T>()).template addComponent<T>(); });
+    load([&](engine::Scene& s) {
+      made = &s.createObject(engine::typeName<T>()).template addComponent<T>();
+    });
     return *made;
   }
 };
@@ -41,7 +43,8 @@ TEST_F(AdManagers, TheBannerLoadsOnlyThroughAnOpenGateAndLogsEveryEventOfItsView
   ASSERT_TRUE(ads.screen().banner);
   const auto loaded = lines();
   ASSERT_EQ(loaded.size(), 3u);
-  EXPECT_THAT(loaded[0], StartsWith("Banner view loaded an ad with response : Response ID: local-"));
+  EXPECT_THAT(loaded[0],
+              StartsWith("Banner view loaded an ad with response : Response ID: local-"));
   EXPECT_EQ(loaded[1], "Banner view recorded an impression.");
   EXPECT_EQ(loaded[2], "Banner view paid " + paidOnScreen() + " EUR.");
 
@@ -54,9 +57,9 @@ TEST_F(AdManagers, TheBannerLoadsOnlyThroughAnOpenGateAndLogsEveryEventOfItsView
   frames(2);
   engine.input().keyDown(engine::Key::Escape);
   frames(2);
-  EXPECT_THAT(lines(), ElementsAre("Banner view was clicked.",
-                                   "Banner view full screen content opened.",
-                                   "Banner view full screen content closed."));
+  EXPECT_THAT(lines(),
+              ElementsAre("Banner view was clicked.", "Banner view full screen content opened.",
+                          "Banner view full screen content closed."));
 
   banner.CreateBannerView();
   EXPECT_THAT(lines(), ElementsAre("Creating banner view", "Destroying banner view."));
@@ -151,8 +154,8 @@ TEST_F(AdManagers, ARewardedAdIsSilentUntilReadyLogsItsRewardAndReloadsAfterClos
   EXPECT_EQ(watched[3], "Rewarded ad rewarded the user. Type: coins, amount: 10.");
   closeAd();
   frames(1);
-  EXPECT_THAT(lines(), ElementsAre("Rewarded Ad full screen content closed.",
-                                   "Loading the rewarded ad."));
+  EXPECT_THAT(lines(),
+              ElementsAre("Rewarded Ad full screen content closed.", "Loading the rewarded ad."));
 }
 
 TEST_F(AdManagers, TheAppOpenAdShowsOnlyThroughItsGateAndReloadsAfterClosing) {
@@ -172,8 +175,8 @@ TEST_F(AdManagers, TheAppOpenAdShowsOnlyThroughItsGateAndReloadsAfterClosing) {
   lines();
   closeAd();
   frames(1);
-  EXPECT_THAT(lines(), ElementsAre("App open ad full screen content closed.",
-                                   "Destroying app open ad."));
+  EXPECT_THAT(lines(),
+              ElementsAre("App open ad full screen content closed.", "Destroying app open ad."));
   seconds(1);
   EXPECT_THAT(lines()[0], StartsWith("App open ad loaded with response : ")) << "a new load";
   manager.OnAppStateChanged(Admob_Open_Ad::AppState::Background);
@@ -196,7 +199,8 @@ class AppOpenExpiry : public test::AdsFixture {
 };
 
 TEST_F(AppOpenExpiry, AnAdHeldForFourHoursOrLongerIsNotShown) {
-  for (const auto& [age, shown] : {std::pair{4 * 3600.0 - 30.0, true}, std::pair{4 * 3600.0, false}}) {
+  for (const auto& [age, shown] :
+       {std::pair{4 * 3600.0 - 30.0, true}, std::pair{4 * 3600.0, false}}) {
     auto& manager = *[&] {
       Admob_Open_Ad* made = nullptr;
       load([&](engine::Scene& s) { made = &s.createObject("open").addComponent<Admob_Open_Ad>(); });
@@ -209,7 +213,8 @@ TEST_F(AppOpenExpiry, AnAdHeldForFourHoursOrLongerIsNotShown) {
     frames(static_cast<int>(age / 30.0));
     ASSERT_DOUBLE_EQ(engine.time().realtimeSinceStartup() - loadedAt, age);
     manager.OpenAdGate();
-    EXPECT_THAT(lines(), ElementsAre(shown ? "Showing app open ad." : "E: App open ad is not ready yet."))
+    EXPECT_THAT(lines(),
+                ElementsAre(shown ? "Showing app open ad." : "E: App open ad is not ready yet."))
         << "held " << age << " s";
     engine.unloadScene();
     frames(2);

@@ -22,8 +22,12 @@ class AdsFixture : public ::testing::Test {
   explicit AdsFixture(double step = 1.0 / 64.0, double latency = 0.5, double failRate = 0.0)
       : engine{{.fixedStep = step}},
         ads{engine,
-            {.loadLatency = latency, .latencyJitter = 0.0, .failRate = failRate,
-             .interstitialCountdown = 1.0f, .rewardedLength = 2.0f, .appOpenCountdown = 1.0f,
+            {.loadLatency = latency,
+             .latencyJitter = 0.0,
+             .failRate = failRate,
+             .interstitialCountdown = 1.0f,
+             .rewardedLength = 2.0f,
+             .appOpenCountdown = 1.0f,
              .currencyCode = "EUR"}} {}
 
   std::shared_ptr<engine::MemorySink> logged = std::make_shared<engine::MemorySink>();
@@ -55,9 +59,11 @@ class AdsFixture : public ::testing::Test {
   std::string paidOnScreen() const {
     const auto& s = ads.screen();
     if (s.fullScreen)
-      return std::to_string(engine::ads::creative(s.fullScreen->format, s.fullScreen->creative).value);
+      return std::to_string(
+          engine::ads::creative(s.fullScreen->format, s.fullScreen->creative).value);
     if (s.banner)
-      return std::to_string(engine::ads::creative(engine::ads::AdFormat::Banner, s.banner->creative).value);
+      return std::to_string(
+          engine::ads::creative(engine::ads::AdFormat::Banner, s.banner->creative).value);
     return "(nothing on the screen)";
   }
 

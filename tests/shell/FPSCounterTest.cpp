@@ -42,10 +42,10 @@ TEST_F(FrameRate, TheRateAndTheAverageRoundHalfToEven) {
     const char* shown;
   };
   const Case cases[] = {
-      {std::vector<double>(64, 1.0 / 64), "FPS: 64"},              // steady: after one second
-      {{1.5}, "FPS: 1"},                                           // 1 / 1.5 = 0.67
-      {{0.125, 0.125, 0.125, 0.125, 1.5}, "FPS: 2"},               // 5 / 2 = 2.5
-      {{0.125, 0.125, 0.125, 0.125, 0.125, 0.125, 1.25}, "FPS: 4"}, // 7 / 2 = 3.5
+      {std::vector<double>(64, 1.0 / 64), "FPS: 64"},                // steady: after one second
+      {{1.5}, "FPS: 1"},                                             // 1 / 1.5 = 0.67
+      {{0.125, 0.125, 0.125, 0.125, 1.5}, "FPS: 2"},                 // 5 / 2 = 2.5
+      {{0.125, 0.125, 0.125, 0.125, 0.125, 0.125, 1.25}, "FPS: 4"},  // 7 / 2 = 3.5
   };
   for (const Case& c : cases) {
     SetUp();
@@ -78,7 +78,8 @@ TEST_F(FrameRate, TheAverageWaitsForItsFirstRateAndAMissingLabelIsAnError) {
   run(std::vector<double>(66, 1.0 / 64));
   // Due from the 64th frame on, the refresh fails every frame and keeps its counts.
   EXPECT_EQ(logged->errors().size(), 3u);
-  EXPECT_EQ(logged->errors()[0], "MissingReferenceError: The label fpsText of FPSCounter is not set");
+  EXPECT_EQ(logged->errors()[0],
+            "MissingReferenceError: The label fpsText of FPSCounter is not set");
   EXPECT_EQ(avg->text, "Avg FPS (5s): 64");
 }
 

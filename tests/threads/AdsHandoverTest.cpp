@@ -61,8 +61,10 @@ TEST(AdsHandover, RandomOrdersOfCompletionsAndEventsAgainstTheMainThread) {
     engine::Engine engine({.fixedStep = 1.0 / 64});
     bool reloaded = false;
     {
-      AdsSystem ads(engine, {.loadLatency = seconds(0.05), .latencyJitter = seconds(0.05),
-                             .failRate = seconds(0.4), .openFailRate = seconds(0.3),
+      AdsSystem ads(engine, {.loadLatency = seconds(0.05),
+                             .latencyJitter = seconds(0.05),
+                             .failRate = seconds(0.4),
+                             .openFailRate = seconds(0.3),
                              .interstitialCountdown = static_cast<float>(seconds(0.05)),
                              .rewardedLength = static_cast<float>(seconds(0.05)),
                              .appOpenCountdown = static_cast<float>(seconds(0.05)),
@@ -98,8 +100,13 @@ TEST(AdsHandover, RandomOrdersOfCompletionsAndEventsAgainstTheMainThread) {
         if (ads.screen().fullScreen) press(engine, ads.screen().fullScreen->closeButton.center());
         engine.step();
       }
-      engine.runFor(0.2);
-      ads.settle();
+      // The network's thread may lag many frames behind (nothing waits for it here): each
+      // round runs what was handed over, which may start a load, and then waits until the
+      // network has run everything due, its completion included.
+      for (int round = 0; round < 4; ++round) {
+        engine.runFor(0.2);
+        ads.settle();
+      }
       engine.runFrames(2);
       if (!reloaded) {
         // Exactly one completion per load: a loaded or a failed line for each loading line.
@@ -107,12 +114,13 @@ TEST(AdsHandover, RandomOrdersOfCompletionsAndEventsAgainstTheMainThread) {
                   count(*logged, "Interstitial ad loaded") +
                       count(*logged, "interstitial ad failed to load"))
             << "seed " << seed;
-        EXPECT_EQ(count(*logged, "Loading the rewarded ad."),
-                  count(*logged, "Rewarded ad loaded") + count(*logged, "Rewarded ad failed to load"))
+        EXPECT_EQ(
+            count(*logged, "Loading the rewarded ad."),
+            count(*logged, "Rewarded ad loaded") + count(*logged, "Rewarded ad failed to load"))
             << "seed " << seed;
-        EXPECT_EQ(count(*logged, "Loading banner ad. fuck"),
-                  count(*logged, "Banner view loaded") +
-                      count(*logged, "Banner view failed to load"))
+        EXPECT_EQ(
+            count(*logged, "Loading banner ad. fuck"),
+            count(*logged, "Banner view loaded") + count(*logged, "Banner view failed to load"))
             << "seed " << seed;
       }
       // A closed line for each shown ad at most, never an error of the engine's own kinds.

@@ -81,11 +81,12 @@ struct Probe final : engine::Component {
 class FrameOrder : public test::EngineFixture {
  protected:
   Journal journal;
-  StepProbe physics, ui, animation, audio, render;
+  StepProbe physics, overlay, ui, animation, audio, render;
   SourceProbe source;
 
   void SetUp() override {
     for (auto [probe, step, name] : {std::tuple{&physics, engine::FrameStep::Physics, "physics"},
+                                     {&overlay, engine::FrameStep::Overlay, "overlay"},
                                      {&ui, engine::FrameStep::UserInterface, "ui events"},
                                      {&animation, engine::FrameStep::Animation, "animation"},
                                      {&audio, engine::FrameStep::Audio, "audio"},
@@ -99,7 +100,7 @@ class FrameOrder : public test::EngineFixture {
   }
   void TearDown() override {
     engine.removeInputSource(source);
-    for (engine::FrameSystem* s : {&physics, &ui, &animation, &audio, &render})
+    for (engine::FrameSystem* s : {&physics, &overlay, &ui, &animation, &audio, &render})
       engine.removeSystem(*s);
     test::EngineFixture::TearDown();
   }
@@ -118,20 +119,20 @@ TEST_F(FrameOrder, EveryStepOfTheFrameRunsInItsPlace) {
   });
   frames(2);
   EXPECT_TRUE(switched);
-  const Journal expected = {"create",
-                            // Frame 1.
-                            "input.pump@1", "physics", "ui events", "start@1", "update(key)@1",
-                            "routine.first step@1", "animation", "late@1", "audio", "render",
-                            // Frame 2.
-                            "input.pump@2", "queue@2", "physics", "ui events", "update(key)@2",
-                            "routine.next frame@2", "animation", "late@2", "audio", "render",
-                            "routine.end of frame@2",
-                            // Frame 3: the switch was posted before it.
-                            "input.pump@3", "physics", "ui events", "update(key)@3",
-                            "routine.one step later@3", "animation", "late@3", "audio", "render",
-                            "destroyer.end of frame@3", "destroy@3", "next scene built",
-                            // Frame 4.
-                            "input.pump@4", "physics", "ui events", "animation", "audio", "render"};
+  const Journal expected = {
+      "create",
+      // Frame 1.
+      "input.pump@1", "physics", "overlay", "ui events", "start@1", "update(key)@1",
+      "routine.first step@1", "animation", "late@1", "audio", "render",
+      // Frame 2.
+      "input.pump@2", "queue@2", "physics", "overlay", "ui events", "update(key)@2",
+      "routine.next frame@2", "animation", "late@2", "audio", "render", "routine.end of frame@2",
+      // Frame 3: the switch was posted before it.
+      "input.pump@3", "physics", "overlay", "ui events", "update(key)@3",
+      "routine.one step later@3", "animation", "late@3", "audio", "render",
+      "destroyer.end of frame@3", "destroy@3", "next scene built",
+      // Frame 4.
+      "input.pump@4", "physics", "overlay", "ui events", "animation", "audio", "render"};
   EXPECT_EQ(journal, expected);
 }
 

@@ -47,8 +47,12 @@ class AdsSdk : public test::EngineFixture {
  protected:
   // 1/64 s frames: a 0.5 s latency is 32 frames.
   static AdsSettings settings() {
-    return {.loadLatency = 0.5, .latencyJitter = 0.0, .interstitialCountdown = 1.0f,
-            .rewardedLength = 2.0f, .appOpenCountdown = 0.5f, .currencyCode = "EUR"};
+    return {.loadLatency = 0.5,
+            .latencyJitter = 0.0,
+            .interstitialCountdown = 1.0f,
+            .rewardedLength = 2.0f,
+            .appOpenCountdown = 0.5f,
+            .currencyCode = "EUR"};
   }
   void SetUp() override { emptyScene(); }
   void TearDown() override {
@@ -75,16 +79,16 @@ class AdsSdk : public test::EngineFixture {
   }
   FullScreenEvents recording(const std::string& who) {
     return {
-        .paid = [this, who](const AdValue& v) {
-          calls.add(who + " paid " + std::to_string(v.value) + " " + v.currencyCode);
-        },
+        .paid =
+            [this, who](const AdValue& v) {
+              calls.add(who + " paid " + std::to_string(v.value) + " " + v.currencyCode);
+            },
         .impression = [this, who] { calls.add(who + " impression"); },
         .clicked = [this, who] { calls.add(who + " clicked"); },
         .opened = [this, who] { calls.add(who + " opened"); },
         .closed = [this, who] { calls.add(who + " closed"); },
-        .failedToOpen = [this, who](const AdError& e) {
-          calls.add(who + " failed to open: " + e.message);
-        },
+        .failedToOpen =
+            [this, who](const AdError& e) { calls.add(who + " failed to open: " + e.message); },
     };
   }
   void pressAt(engine::Vec2 p) {
@@ -144,8 +148,12 @@ TEST_F(AdsSdk, AShownInterstitialPausesTheGameRaisesItsEventsAndClosesAfterItsCo
   EXPECT_EQ(shown.format, AdFormat::Interstitial);
   EXPECT_FALSE(shown.closable);
   frames(20);
-  EXPECT_EQ(calls.take(), (std::vector<std::string>{"ad opened", "ad impression",
-                                                    "ad paid " + std::to_string(creative(AdFormat::Interstitial, shown.creative).value) + " EUR"}));
+  EXPECT_EQ(
+      calls.take(),
+      (std::vector<std::string>{
+          "ad opened", "ad impression",
+          "ad paid " + std::to_string(creative(AdFormat::Interstitial, shown.creative).value) +
+              " EUR"}));
 
   // A press on the ad is a click, once; the close button does nothing before the countdown.
   const engine::Vec2 close = shown.closeButton.center();
@@ -167,7 +175,8 @@ TEST_F(AdsSdk, AShownInterstitialPausesTheGameRaisesItsEventsAndClosesAfterItsCo
 
   ad->show();  // a shown ad does not show again
   frames(1);
-  EXPECT_EQ(calls.take(), (std::vector<std::string>{"ad failed to open: The ad has already been shown."}));
+  EXPECT_EQ(calls.take(),
+            (std::vector<std::string>{"ad failed to open: The ad has already been shown."}));
   EXPECT_FALSE(engine.paused());
 }
 
@@ -250,9 +259,9 @@ TEST_F(AdsSdk, WithoutTheSdkLoadsFailAtOnceAndBadSettingsAreRefused) {
   });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message, "The ads SDK is not running.");
-  for (const AdsSettings& bad : {AdsSettings{.loadLatency = -1}, AdsSettings{.failRate = 1.5},
-                                 AdsSettings{.openFailRate = -0.1},
-                                 AdsSettings{.rewardedLength = NAN}})
+  for (const AdsSettings& bad :
+       {AdsSettings{.loadLatency = -1}, AdsSettings{.failRate = 1.5},
+        AdsSettings{.openFailRate = -0.1}, AdsSettings{.rewardedLength = NAN}})
     EXPECT_THROW(AdsSystem(engine, bad), engine::ArgumentError);
   ads = std::make_unique<AdsSystem>(engine, settings());
   EXPECT_THROW(AdsSystem(engine, settings()), engine::ArgumentError) << "one at a time";

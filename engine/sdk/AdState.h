@@ -1,7 +1,8 @@
 #pragma once
 // Inside the ads SDK: the state one ad object or banner view shares between the game's
 // handle, the ad network's thread and the screen. Every field after `id` is guarded by
-// stateMutex().
+// stateMutex(), but a banner's size and position, set before the state is shared and never
+// changed.
 
 #include <atomic>
 #include <mutex>

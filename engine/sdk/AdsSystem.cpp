@@ -277,6 +277,8 @@ void AdsSystem::chooseBanner() {
   for (auto it = banners_.rbegin(); it != banners_.rend(); ++it)
     if ((*it)->status == Status::Loaded) {
       bannerShown_ = *it;
+      // A reload on the network's thread may change it: the frame keeps its own copy.
+      bannerCreative_ = (*it)->creative;
       break;
     }
   if (bannerShown_ && bannerShown_->impressions != bannerShown_->loads) {
@@ -317,7 +319,7 @@ void AdsSystem::openBannerPage(const std::shared_ptr<AdState>& banner) {
     if (h.clicked) h.clicked();
     if (h.opened) h.opened();
   });
-  showing_ = Showing{banner, AdFormat::Banner, banner->creative};
+  showing_ = Showing{banner, AdFormat::Banner, bannerCreative_};
   if (!holdsPause_) engine_.pause();
   holdsPause_ = true;
 }
@@ -352,8 +354,8 @@ void AdsSystem::layOut() {
                     static_cast<float>(bannerShown_->size.height) * dp};
     const float left = std::round((w - size.x) * 0.5f);
     const float bottom = bannerShown_->position == AdPosition::Top ? h - size.y : 0.0f;
-    screen_.banner = AdScreen::Banner{{{left, bottom}, {left + size.x, bottom + size.y}},
-                                      bannerShown_->creative};
+    screen_.banner =
+        AdScreen::Banner{{{left, bottom}, {left + size.x, bottom + size.y}}, bannerCreative_};
   }
   screen_.fullScreen.reset();
   if (showing_) {

@@ -134,7 +134,8 @@ class AdsSystem final : public FrameSystem {
   bool holdsPause_ = false;
   std::vector<std::shared_ptr<detail::AdState>> banners_;  // in creation order
   std::shared_ptr<detail::AdState> bannerShown_;
-  AdNetwork network_;  // last: its thread stops first
+  int bannerCreative_ = 0;  // bannerShown_'s, read under the lock when it was chosen
+  AdNetwork network_;       // last: its thread stops first
 };
 
 }  // namespace engine::ads

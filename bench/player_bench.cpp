@@ -1,10 +1,14 @@
 // The player controller's per-frame cost while walking on a floor, next to the capsule mover's
 // own cost in the same run, so the controller's share shows: a whole frame with the controller,
-// the same frame without it, and one capsule move alone.
+// the same frame without it, and one capsule move alone. Then the whole rig of
+// assets/scenes/player-rig.json with every subsystem (controller, footsteps, kickback
+// stabilisers, the bob clips on their players, audio on the loopback mixer), walking and
+// falling.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "controls/First_Person_Controller_Manager.h"
@@ -12,8 +16,11 @@
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/runtime/Subsystems.h"
+#include "engine/scene/SceneLoader.h"
 #include "player/PlayerController.h"
 #include "shell/ScriptManager.h"
+#include "support/ProjectAssets.h"
 
 namespace {
 
@@ -93,6 +100,54 @@ void BM_CapsuleMoveAlone(benchmark::State& state) {
   state.counters["sweeps/move"] = static_cast<double>(sweeps) / static_cast<double>(i);
 }
 BENCHMARK(BM_CapsuleMoveAlone);
+// For instruction counts (tools/count-instructions.sh ... CapsuleMove 0 600 1200).
+BENCHMARK(BM_CapsuleMoveAlone)->Name("Fixed/CapsuleMove")->Arg(0)->Iterations(600);
+BENCHMARK(BM_CapsuleMoveAlone)->Name("Fixed/CapsuleMove")->Arg(0)->Iterations(1200);
+
+// The rig as the game plays it, in its Mobile configuration.
+struct Rig {
+  engine::Engine engine{{.fixedStep = 1.0 / 60}};
+  engine::Subsystems systems{engine, {.audio = {.backend = engine::AudioBackend::Loopback}}};
+  PlayerController* player = nullptr;
+
+  Rig() {
+    engine::loadSceneFile(engine, test::assetsRoot() / "scenes" / "player-rig.json",
+                          std::make_shared<engine::AssetDatabase>(test::assetsRoot()));
+    player = &PlayerController::Instance();
+  }
+};
+
+// Walking: the joystick forward for 5 s, back for 5 s, so the walk stays on the floor between
+// the start and the slope; footsteps every half second, the walk bob.
+void BM_RigFrameWalking(benchmark::State& state) {
+  Rig rig;
+  rig.engine.input().touchBegan(0, {200, 320});
+  rig.engine.runFrames(60);
+  int64_t i = 0;
+  for (auto _ : state) {
+    if (i++ % 300 == 0)
+      rig.engine.input().touchMoved(0, {200, (i / 300) % 2 == 0 ? 320.0f : 80.0f});
+    rig.engine.step();
+  }
+}
+BENCHMARK(BM_RigFrameWalking);
+BENCHMARK(BM_RigFrameWalking)->Name("Fixed/RigWalking")->Arg(0)->Iterations(600);
+BENCHMARK(BM_RigFrameWalking)->Name("Fixed/RigWalking")->Arg(0)->Iterations(1200);
+
+// Airborne: put 500 m up every 4 s and falling: fall tracking, the idle bob, one sweep a move.
+void BM_RigFrameAirborne(benchmark::State& state) {
+  Rig rig;
+  rig.engine.runFrames(60);
+  int64_t i = 0;
+  for (auto _ : state) {
+    if (i++ % 240 == 0) rig.player->transform().setPosition({0, 500, 0});
+    rig.engine.step();
+  }
+  state.counters["grounded"] = rig.player->motionState().isGrounded;
+}
+BENCHMARK(BM_RigFrameAirborne);
+BENCHMARK(BM_RigFrameAirborne)->Name("Fixed/RigAirborne")->Arg(0)->Iterations(600);
+BENCHMARK(BM_RigFrameAirborne)->Name("Fixed/RigAirborne")->Arg(0)->Iterations(1200);
 
 // A crowd of player rigs walking forward in the PC configuration, on a grid: spread (5 m apart)
 // or touching (0.6 m apart, capsules of radius 0.3, all walking the same way so they stay in

@@ -14,15 +14,22 @@
 #include "engine/reflection/Registration.h"
 #include "engine/ui/Joystick.h"
 #include "player/PlayerRules.h"
+#include "util/Utilities.h"
 
 namespace {
 
 using DeviceType = First_Person_Controller_Manager::DeviceType;
 using engine::Key;
 using engine::Vec3;
+using Landing = PlayerRules::Landing;
 
 DeviceType deviceType() {
   return First_Person_Controller_Manager::Get_CurrentDeviceType();
+}
+
+// A float from -range to range, both ends included.
+float randomTurn(float range) {
+  return Quillmark::Utility::Utilities::Random(engine::Vec2{-range, range});
 }
 
 }  // namespace
@@ -48,6 +55,8 @@ const engine::ComponentType* const PlayerController::kRegistration =
       t.field("joystick", &P::joystick);
       t.field("runButton", &P::runButton);
       t.field("mouseLook", &P::mouseLook);
+      t.field("baseKickback", &P::baseKickback);
+      t.field("weaponKickback", &P::weaponKickback);
       t.field("waterParticles", &P::waterParticles);
       t.field("surfaceCheckMask", &P::surfaceCheckMask).layerMask();
       t.field("slidingMask", &P::slidingMask).layerMask();
@@ -174,6 +183,11 @@ const engine::ComponentType* const PlayerController::kRegistration =
       t.field("inputY", &P::inputY).runtimeOnly();
       t.field("isGrounded", &P::motion, &PlayerMotion::isGrounded).runtimeOnly();
       t.field("slopeNormal", &P::motion, &PlayerMotion::slopeNormal).runtimeOnly();
+      t.field("isFalling", &P::motion, &PlayerMotion::isFalling).runtimeOnly();
+      t.field("highestPoint", &P::motion, &PlayerMotion::highestPoint).runtimeOnly();
+      t.field("fallDistance", &P::motion, &PlayerMotion::fallDistance).runtimeOnly();
+      t.field("flyControl", &P::motion, &PlayerMotion::flyControl).runtimeOnly();
+      t.field("flyModifier", &P::motion, &PlayerMotion::flyModifier).runtimeOnly();
       t.field("antiSpam", &P::antiSpam).runtimeOnly();
       t.field("gravity", &P::gravity).runtimeOnly();
       t.operation("SetPlayerState", &P::SetPlayerState);
@@ -185,12 +199,14 @@ const engine::ComponentType* const PlayerController::kRegistration =
 
 void PlayerController::onCreate() {
   isControllable = true;
+  footsteps = getComponent<LandingFootsteps>();
   scriptManager = &Umbral::Systems::ScriptManager::Instance();
   gravity = 2 * controllerSettings.baseGravity;
 }
 
 void PlayerController::onStart() {
   slideAngleLimit = CharacterControl().slopeLimit - 0.2f;
+  setUpHeadBob();
   motion.currentStamina = staminaSettings.playerMaxStamina;
   if (deviceType() != DeviceType::Mobile) return;
   // The on-screen controls are the whole input on Mobile: say once what is missing, then play
@@ -328,7 +344,8 @@ void PlayerController::updateStamina() {
 // ---------------------------------------------------------------------------------------------
 
 void PlayerController::ladderBranch() {
-  // Climbing arrives with ladders.
+  // Climbing arrives with ladders. On a ladder the idle clips play, shaking camera or not.
+  idleHeadBob();
 }
 
 void PlayerController::groundedBranch() {
@@ -376,23 +393,155 @@ void PlayerController::groundStep() {
 }
 
 void PlayerController::landingCheck() {
-  // Landing reactions arrive with jumping and falling.
+  if (!motion.isFalling) return;
+  // The fall ends at the last airborne frame's height; a landing gives only feedback.
+  motion.fallDistance = motion.highestPoint - motion.currPosition.y;
+  const Landing landing = PlayerRules::landing(motion.fallDistance, motion.fallDamageThreshold,
+                                               controllerSettings.minFallDistance);
+  if (landing == Landing::Hard) {
+    ApplyFallingDamage(motion.fallDistance);
+  } else if (landing == Landing::Soft) {
+    landingSteps();
+    const PlayerRules::Kick kick =
+        PlayerRules::landingKick(landing, randomTurn(PlayerRules::kickTurnRange(landing)));
+    landingKick(kick.offset, kick.time);
+  }
+  motion.isFalling = false;
+}
+
+void PlayerController::ApplyFallingDamage(float /*fallDistance*/) {
+  if (PlayerRules::landingSteps(Landing::Hard, characterState)) landingSteps();
+  const PlayerRules::Kick kick = PlayerRules::landingKick(
+      Landing::Hard, randomTurn(PlayerRules::kickTurnRange(Landing::Hard)));
+  landingKick(kick.offset, kick.time);
+}
+
+void PlayerController::landingSteps() {
+  // Looked up again while missing: a footsteps component added after the controller counts.
+  if (!footsteps) footsteps = getComponent<LandingFootsteps>();
+  if (LandingFootsteps* steps = footsteps.get()) steps->OnJump();
+}
+
+void PlayerController::landingKick(Vec3 offset, float time) {
+  if (baseKickback && weaponKickback) {
+    startRoutine(ApplyKickback(offset, time));
+    return;
+  }
+  if (kickbackMissingReported) return;
+  kickbackMissingReported = true;
+  engine::log().error(
+      "NullReferenceError: PlayerController on '{0}' needs both baseKickback and "
+      "weaponKickback: landings do not kick the view",
+      gameObject().path());
+}
+
+engine::Routine PlayerController::ApplyKickback(Vec3 offset, float time) {
+  // The holders are read through their references at every step, so a holder destroyed
+  // during the kick ends it with an error line instead of being written after its end.
+  const engine::Quat s = baseKickback->transform().localRotation();
+  const engine::Quat sw = weaponKickback->transform().localRotation();
+  const engine::Quat e = s * engine::quatFromEuler(offset);
+  float t = 0;
+  for (;;) {
+    // No time at all reaches the end at once, rather than dividing by zero.
+    t = time > 0 ? t + engine::time().deltaTime() / time : 1;
+    baseKickback->transform().setLocalRotation(engine::slerp(s, e, t));
+    weaponKickback->transform().setLocalRotation(engine::slerp(sw, e, t));
+    co_await engine::NextFrame{};
+    if (t >= 1) break;
+  }
 }
 
 void PlayerController::jump() {
-  // The jump arrives with jumping and falling.
+  switch (PlayerRules::jumpAction(isControllable, JumpPressed,
+                                  movementState == MovementState::Ladder, characterState)) {
+    case PlayerRules::JumpAction::None:
+      return;
+    case PlayerRules::JumpAction::Jump:
+      // Only the vertical part changes: the ground step's horizontal velocity carries on.
+      if (isInWater) {
+        motion.moveDirection.y = PlayerRules::jumpSpeed(basicSettings.waterJumpHeight, gravity);
+      } else {
+        motion.moveDirection.y = PlayerRules::jumpSpeed(basicSettings.jumpHeight, gravity);
+        playJumpSound();
+      }
+      return;
+    case PlayerRules::JumpAction::StandUp:
+      // Crouched or prone the key stands the player up, given room; a held key jumps from the
+      // next ground step on.
+      if (CheckDistance() > PlayerRules::kStandingRoom) {
+        characterState = CharacterState::Stand;
+        startRoutine(AntiSpam());
+      }
+      return;
+  }
+}
+
+void PlayerController::playJumpSound() {
+  if (!controllerFeatures.enableJumpSounds || jumpSounds.empty()) return;
+  const int i = random.Range(0, static_cast<int>(jumpSounds.size()));
+  Quillmark::Utility::Utilities::PlayOneShot2D(transform().position(),
+                                               jumpSounds[static_cast<size_t>(i)], jumpVolume);
+}
+
+void PlayerController::setUpHeadBob() {
+  if (engine::ClipPlayer* camera = cameraHeadBob.cameraAnimations.get()) {
+    camera->setWrapMode(engine::WrapMode::Loop);
+    camera->setSpeed(cameraHeadBob.cameraWalk, cameraHeadBob.walkAnimSpeed);
+    camera->setSpeed(cameraHeadBob.cameraRun, cameraHeadBob.runAnimSpeed);
+  }
+  if (engine::ClipPlayer* arms = armsHeadBob.armsAnimations.get()) {
+    arms->setWrapMode(engine::WrapMode::Loop);
+    arms->stop();
+    arms->setSpeed(armsHeadBob.armsWalk, armsHeadBob.walkAnimSpeed);
+    arms->setSpeed(armsHeadBob.armsRun, armsHeadBob.runAnimSpeed);
+    arms->setSpeed(armsHeadBob.armsBreath, armsHeadBob.breathAnimSpeed);
+  }
 }
 
 void PlayerController::headBob() {
-  // Head bob arrives with the camera animations.
+  const CameraHeadBob& c = cameraHeadBob;
+  const ArmsHeadBob& a = armsHeadBob;
+  switch (PlayerRules::groundBob(steadyArms, isRunning, velMagnitude, basicSettings.walkSpeed,
+                                 basicSettings.crouchSpeed)) {
+    case PlayerRules::Bob::Idle:
+      crossFadeBob(a.armsIdle, c.cameraIdle);
+      break;
+    case PlayerRules::Bob::Run:
+      crossFadeBob(a.armsRun, c.cameraRun);
+      break;
+    case PlayerRules::Bob::Walk:
+      crossFadeBob(a.armsWalk, c.cameraWalk);
+      break;
+    case PlayerRules::Bob::Breath:
+      crossFadeBob(a.armsBreath, c.cameraIdle);
+      break;
+    case PlayerRules::Bob::Keep:
+      break;
+  }
 }
 
 void PlayerController::idleHeadBob() {
-  // Head bob arrives with the camera animations.
+  crossFadeBob(armsHeadBob.armsIdle, cameraHeadBob.cameraIdle);
+}
+
+// Asked again every frame its condition holds: a cross-fade to the clip already playing
+// neither restarts it nor its fade.
+void PlayerController::crossFadeBob(const std::string& armsClip, const std::string& cameraClip) {
+  if (engine::ClipPlayer* arms = armsHeadBob.armsAnimations.get()) arms->crossFade(armsClip);
+  if (engine::ClipPlayer* camera = cameraHeadBob.cameraAnimations.get())
+    camera->crossFade(cameraClip);
 }
 
 void PlayerController::fallTrackingAndAirControl() {
-  // Fall tracking and air control arrive with jumping and falling.
+  const Vec3 p = transform().position();
+  motion.currPosition = p;
+  // From the top of the arc, or from where the player left the ground without rising.
+  motion.highestPoint =
+      PlayerRules::fallStart(motion.isFalling, motion.highestPoint, p.y, motion.lastPosition.y);
+  if (controllerFeatures.airControl)
+    motion.moveDirection = PlayerRules::airVelocity(transform().rotation(), motion.moveDirection,
+                                                    inputX, inputY, movementSpeed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -504,11 +653,18 @@ void PlayerController::moveCapsule() {
 }
 
 void PlayerController::flightStep() {
-  // Flight arrives with jumping and falling.
+  const PlayerRules::Flight f =
+      PlayerRules::flightStep(motion.flyModifier, inputX, inputY, transform().rotation(),
+                              motion.moveDirection, engine::time().deltaTime());
+  motion.flyModifier = f.modifier;
+  motion.flyDirection = f.direction;
+  motion.moveDirection = f.velocity;
 }
 
 void PlayerController::flightSwitch() {
-  // Flight arrives with jumping and falling.
+  const PlayerRules::FlightSwitch f = PlayerRules::flightSwitch(IsGrounded(), motion.flyDirection);
+  motion.flyControl = f.flyControl;
+  motion.flyDirection = f.flyDirection;
 }
 
 float PlayerController::CheckDistance() {

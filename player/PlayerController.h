@@ -20,8 +20,10 @@
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Layers.h"
 #include "player/PlayerMotion.h"
+#include "player/PlayerSeams.h"
 #include "shell/ScriptManager.h"
 #include "shell/Singleton.h"
+#include "util/RandomHelper.h"
 
 namespace engine {
 struct ComponentType;
@@ -138,6 +140,9 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   engine::Ref<engine::Joystick> joystick;     // movement input on Mobile
   engine::Ref<engine::GameObject> runButton;  // on Mobile its LongPressHandler is the run key
   engine::Ref<engine::Transform> mouseLook;   // the camera holder; its height follows the stance
+  // The camera rig's two kickback holders (StabilizeKickback), which landings kick.
+  engine::Ref<KickbackHolder> baseKickback;
+  engine::Ref<KickbackHolder> weaponKickback;
   engine::Ref<engine::ParticleSystem> waterParticles;  // template of the water foam
   engine::LayerMask surfaceCheckMask = 0;              // layers that block standing up
   engine::LayerMask slidingMask = 0;  // ground layers for the ground probe and slope ray
@@ -153,8 +158,8 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   ControllerAdjustments controllerAdjustments;
   CameraHeadBob cameraHeadBob;
   ArmsHeadBob armsHeadBob;
-  std::vector<std::shared_ptr<const engine::AudioClip>> jumpSounds;
-  float jumpVolume = 1;  // 0..1
+  std::vector<std::shared_ptr<const engine::AudioClip>> jumpSounds;  // one plays per jump
+  float jumpVolume = 1;                                              // 0..1
 
   // --- Public state ---
   bool isControllable = true;  // input gate; the capsule still falls and moves while false
@@ -174,6 +179,10 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   void SetPlayerState(CharacterState state);
   bool IsGrounded();
   engine::Vec2 GetMovementValue() const { return {inputX, inputY}; }
+  // A timed turn of both kickback holders towards the base holder's rotation turned by
+  // `offset` (Euler degrees), over `time` seconds; the caller starts it. The holders' own
+  // stabilisers ease them back to rest meanwhile and afterwards.
+  engine::Routine ApplyKickback(engine::Vec3 offset, float time);
   // The device-type selector hands control to the player on its creation.
   void MakeControllable() override { isControllable = true; }
   // The moving state, to save, replay or roll back.
@@ -213,8 +222,14 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   void groundStep();
   void landingCheck();
   void jump();
+  void ApplyFallingDamage(float fallDistance);  // a hard landing: steps unless prone, a kick
+  void landingSteps();
+  void landingKick(engine::Vec3 offset, float time);
+  void playJumpSound();
+  void setUpHeadBob();  // first frame: looping clips at their speeds
   void headBob();
   void idleHeadBob();
+  void crossFadeBob(const std::string& armsClip, const std::string& cameraClip);
   void fallTrackingAndAirControl();
   void flightStep();
   void applyShape(CharacterState stance, bool cameraAtOnce);
@@ -226,6 +241,7 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   engine::Ref<::LongPressHandler> LongPressHandler;  // the run button's press timer, on Mobile
   engine::Ref<engine::CharacterControl> m_characterControl;
   engine::Ref<Umbral::Systems::ScriptManager> scriptManager;
+  engine::Ref<LandingFootsteps> footsteps;  // beside the controller, for the landing steps
   PlayerMotion motion;
   bool JumpPressed = false;
   bool RunPressed = false;
@@ -244,7 +260,12 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   const float spamWaitTime = 0.5f;  // s
   float gravity = 0;                // m/s², 2 x baseGravity from creation on
   float slideAngleLimit = 0;        // degrees, from the first frame on
+  bool kickbackMissingReported = false;
 
+ protected:
+  Quillmark::Helpers::RandomHelper random;  // picks jump sounds without an immediate repeat
+
+ private:
   friend struct PlayerControllerTestAccess;
   // In the class so that traces and scripts can watch the private state.
   static const engine::ComponentType* const kRegistration;

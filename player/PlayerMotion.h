@@ -11,8 +11,11 @@ struct PlayerMotion {
   engine::Vec3 slopeNormal{0, 0, 0};     // the slope test's ground normal; zero when none
   engine::Vec3 currPosition{0, 0, 0};    // the player's position, sampled in airborne frames
   engine::Vec3 lastPosition{0, 0, 0};    // currPosition as the previous frame left it
+  engine::Vec3 flyDirection{0, 0, 0};    // m/s: the flight's target velocity
+  engine::Vec3 flyModifier{0, 0, 0};     // the flight's smoothed steering; kept between flights
   float highestPoint = 0;                // m: the height the current fall is measured from
   float fallDamageThreshold = 0;         // m: a longer fall lands hard; follows the stance
+  float fallDistance = 0;                // m: the height of the last fall
   float currentStamina = 0;              // set to the maximum on the first frame
   bool isGrounded = false;               // the last move touched something below
   bool isSliding = false;   // this frame's slope test found ground too steep to stand on

@@ -4,9 +4,11 @@
 // these and store the results; tests check the rules by tables.
 //
 // Contents: requests from keys; running and ground speed; ground direction; slopes, slides
-// and the run-out; contacts (ricochet, pushes); stance changes and the stance shape.
+// and the run-out; contacts (ricochet, pushes); stance changes and the stance shape; the jump,
+// fall tracking and landings; air control and flight; the head bob.
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/math/Math.h"
 #include "engine/physics/CharacterControl.h"
@@ -110,6 +112,74 @@ struct StanceShape {
 };
 StanceShape stanceShape(Stance stance, const PlayerController::ControllerAdjustments& shapes,
                         const PlayerController::ControllerSettings& settings);
+
+// --- Jumping, falling and landing ---
+
+// What the jump key does in a ground step: nothing, a jump from standing, or (crouched or
+// prone) standing up, which needs room and jumps in a later ground step.
+enum class JumpAction { None, Jump, StandUp };
+JumpAction jumpAction(bool controllable, bool jumpPressed, bool onLadder, Stance stance);
+
+// The take-off speed (m/s) that peaks `height` above the take-off point under `gravity`
+// (negative, m/s²): v² = 2 x height x |g|. No upward pull, or no height, gives no jump rather
+// than the square root of a negative number.
+float jumpSpeed(float height, float gravity);
+
+// The height a fall is measured from, in an airborne frame at height `y`: the first airborne
+// frame starts the fall where it is, and while the player still rises the top moves with it.
+float fallStart(bool wasFalling, float highestPoint, float y, float lastY);
+
+// The reaction to a landing after a fall of `fallDistance`: hard above the stance's
+// threshold, soft between the shortest reacting fall and the threshold (both ends excluded).
+enum class Landing { None, Soft, Hard };
+Landing landing(float fallDistance, float threshold, float minFallDistance);
+
+// The view's kick on landing: a pitch of 7 (soft) or 12 (hard) degrees with a small turn of
+// `turn` degrees about y, risen to over `time` seconds.
+struct Kick {
+  engine::Vec3 offset{0, 0, 0};  // Euler degrees
+  float time = 0;                // s
+};
+Kick landingKick(Landing landing, float turn);
+// The turn is drawn from -range..range degrees: 1 for a soft landing, 2 for a hard one.
+float kickTurnRange(Landing landing);
+// Whether the landing plays the landing steps: a soft one does, a hard one unless prone.
+bool landingSteps(Landing landing, Stance stance);
+
+// --- Air control and flight ---
+
+// With air control the input steers in the air at the last ground speed, in the player's
+// frame; the vertical velocity goes through the same rotation.
+engine::Vec3 airVelocity(engine::Quat rotation, engine::Vec3 moveDirection, float inputX,
+                         float inputY, float speed);
+
+// One frame of flight: the steering follows the input (and keeps its value while the input
+// is 0), its vertical part settles into a slow sink, and the velocity eases towards twice
+// the steering turned into the player's frame.
+struct Flight {
+  engine::Vec3 modifier{0, 0, 0};   // the smoothed steering, flyModifier
+  engine::Vec3 direction{0, 0, 0};  // the target velocity, flyDirection (m/s)
+  engine::Vec3 velocity{0, 0, 0};   // moveDirection after the step (m/s)
+};
+Flight flightStep(engine::Vec3 modifier, float inputX, float inputY, engine::Quat rotation,
+                  engine::Vec3 moveDirection, float dt);
+
+// After each move with flight enabled: off the ground the player flies, touching it ends the
+// flight and its target velocity.
+struct FlightSwitch {
+  bool flyControl = false;
+  engine::Vec3 flyDirection{0, 0, 0};
+};
+FlightSwitch flightSwitch(bool grounded, engine::Vec3 flyDirection);
+
+// --- Head bob ---
+
+// Which bob clips play: arms and camera clips by kind. `Keep` leaves both as they are.
+enum class Bob { Keep, Idle, Breath, Walk, Run };
+// On the ground, first match wins: held steady, running faster than a walk, walking faster
+// than a crouch, slower than a crouch. Running slower than a walk, or moving at exactly the
+// crouch speed, keeps the previous clips.
+Bob groundBob(bool steadyArms, bool running, float speed, float walkSpeed, float crouchSpeed);
 
 // ---------------------------------------------------------------------------------------------
 // Definitions: inline, since the controller calls each of them every frame.
@@ -230,6 +300,80 @@ inline StanceShape stanceShape(Stance stance, const PlayerController::Controller
       break;
   }
   return {a.normalHeight, a.normalCenter, a.camNormalHeight, s.standFallTreshold};
+}
+
+inline JumpAction jumpAction(bool controllable, bool jumpPressed, bool onLadder, Stance stance) {
+  if (!controllable || !jumpPressed || onLadder) return JumpAction::None;
+  return stance == Stance::Stand ? JumpAction::Jump : JumpAction::StandUp;
+}
+
+inline float jumpSpeed(float height, float gravity) {
+  const float squared = height * -2 * gravity;
+  return squared > 0 ? std::sqrt(squared) : 0.0f;
+}
+
+inline float fallStart(bool wasFalling, float highestPoint, float y, float lastY) {
+  if (!wasFalling || y > lastY) return y;
+  return highestPoint;
+}
+
+inline Landing landing(float fallDistance, float threshold, float minFallDistance) {
+  if (fallDistance > threshold) return Landing::Hard;
+  if (fallDistance < threshold && fallDistance > minFallDistance) return Landing::Soft;
+  return Landing::None;
+}
+
+inline Kick landingKick(Landing landing, float turn) {
+  switch (landing) {
+    case Landing::Soft:
+      return {{7, turn, 0}, 0.15f};
+    case Landing::Hard:
+      return {{12, turn, 0}, 0.1f};
+    case Landing::None:
+      break;
+  }
+  return {};
+}
+
+inline float kickTurnRange(Landing landing) {
+  return landing == Landing::Hard ? 2.0f : 1.0f;
+}
+
+inline bool landingSteps(Landing landing, Stance stance) {
+  return landing == Landing::Soft || (landing == Landing::Hard && stance != Stance::Prone);
+}
+
+inline Vec3 airVelocity(engine::Quat rotation, Vec3 moveDirection, float inputX, float inputY,
+                        float speed) {
+  return engine::rotate(rotation, Vec3{inputX * speed, moveDirection.y, inputY * speed});
+}
+
+inline Flight flightStep(Vec3 modifier, float inputX, float inputY, engine::Quat rotation,
+                         Vec3 moveDirection, float dt) {
+  const float t = engine::clamp01(1.5f * dt);
+  Vec3 m = modifier;
+  if (inputX != 0) m.x += (inputX - m.x) * t;
+  if (inputY != 0) m.z += (inputY - m.z) * t;
+  // A pull up, then a pull down from where that left it: a slow sink of -t / (2 - t).
+  m.y += (1 - m.y) * t;
+  m.y += (-1 - m.y) * t;
+  const Vec3 direction = engine::rotate(rotation, 2.0f * m);
+  const float u = engine::clamp01(5 * dt);
+  return {m, direction, moveDirection + (direction - moveDirection) * u};
+}
+
+inline FlightSwitch flightSwitch(bool grounded, Vec3 flyDirection) {
+  if (grounded) return {.flyControl = false, .flyDirection = {0, 0, 0}};
+  return {.flyControl = true, .flyDirection = flyDirection};
+}
+
+inline Bob groundBob(bool steadyArms, bool running, float speed, float walkSpeed,
+                     float crouchSpeed) {
+  if (steadyArms) return Bob::Idle;
+  if (running && speed > walkSpeed) return Bob::Run;
+  if (!running && speed > crouchSpeed) return Bob::Walk;
+  if (speed < crouchSpeed) return Bob::Breath;
+  return Bob::Keep;
 }
 
 }  // namespace PlayerRules

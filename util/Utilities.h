@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -67,7 +68,15 @@ class Utilities {
   // A float from vector.x to vector.y, both ends included.
   static float Random(engine::Vec2 vector);
 
-  // --- One-shot audio (PlayOneShot2D, PlayOneShot3D) come with the jump sounds ---
+  // --- One-shot audio ---
+  // Plays `clip` once at `volume` on a new object "OneShotAudio" at `position`, which is
+  // destroyed once the clip has played (on the audio's own, unscaled clock). 2D is heard the
+  // same everywhere; 3D is panned and attenuated from `position`. Each call makes its own
+  // object. Without a clip: an error line, nothing created, an empty reference.
+  static engine::Ref<engine::AudioSource> PlayOneShot2D(
+      engine::Vec3 position, const std::shared_ptr<const engine::AudioClip>& clip, float volume);
+  static engine::Ref<engine::AudioSource> PlayOneShot3D(
+      engine::Vec3 position, const std::shared_ptr<const engine::AudioClip>& clip, float volume);
 
   // --- Scene objects ---
   // "null" for an object at the top of the hierarchy; otherwise the names of the object and its

@@ -15,7 +15,7 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     registerComponent<AudioSource>("AudioSource", [](auto& t) {
-      t.field("clip", &AudioSource::clip);  // an asset path: "sounds/jump.wav"
+      t.field("clip", &AudioSource::clip);  // an asset path: "sounds/jump_01.wav"
       t.field("volume", &AudioSource::volume).range(0, 1);
       t.field("loop", &AudioSource::loop);
       t.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1);

@@ -194,10 +194,15 @@ bool AudioSystem::startVoice(AudioSource& source, int slot) {
   AudioSource::Sound& sound = source.sound(slot);
   auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.busy; });
   const uint32_t buffer = free == voices_.end() ? 0 : bufferFor(*sound.clip);
-  // Rather a free voice that already holds the clip.
+  // Rather a free voice that already holds the clip, else one that holds none: the mixer
+  // allocates whenever a voice's clip changes, so each clip keeps the voices it has needed and
+  // steady play allocates nothing.
   if (buffer != 0) {
     auto holding = std::find_if(voices_.begin(), voices_.end(),
                                 [&](const Voice& v) { return !v.busy && v.attached == buffer; });
+    if (holding == voices_.end())
+      holding = std::find_if(voices_.begin(), voices_.end(),
+                             [](const Voice& v) { return !v.busy && v.attached == 0; });
     if (holding != voices_.end()) free = holding;
   }
   if (free == voices_.end() || buffer == 0) {

@@ -56,7 +56,9 @@ class DemoTour : public ::testing::Test {
                        "Player.eulerAngles",
                        "Player/CameraHolder.localEulerAngles",
                        "Level/Boxes/Crate1.position",
-                       "Level/Boxes/Kinematic.position"};
+                       "Level/Boxes/Kinematic.position",
+                       "Player:PlayerController.fallDistance",
+                       "Player/CameraHolder/BaseKickback.localEulerAngles"};
     std::ostringstream trace, errors;
     status_ = engine::runHeadless(options, trace, errors);
     errors_ = errors.str();
@@ -162,6 +164,38 @@ TEST_F(DemoTour, LedgesGiveFallsOfTheirHeights) {
   }
 }
 
+TEST_F(DemoTour, TheFiveMetreLedgeLandsSoftlyAndTheTenMetreOneHard) {
+  struct Drop {
+    const char* ledge;
+    double from, to;  // s: a window holding the fall and the kick
+    float fall;       // m, measured to the last airborne frame
+    float most;       // degrees: the kick's full pitch, 7 soft or 12 hard
+  };
+  const Drop drops[] = {{"5 m", 5.5, 7.5, 5, 7}, {"10 m", 30.0, 32.0, 10, 12}};
+  for (const Drop& d : drops) {
+    SCOPED_TRACE(d.ledge);
+    EXPECT_NEAR(at(d.to)["Player:PlayerController.fallDistance"].get<float>(), d.fall, 0.4f);
+    float most = 0;
+    size_t landing = 0;  // the frame of the landing check
+    for (double t = d.from; t <= d.to; t += 1.0 / 60) {
+      const size_t frame = static_cast<size_t>(std::lround(t * 60));
+      float pitch = vec(at(t)["Player/CameraHolder/BaseKickback.localEulerAngles"]).x;
+      most = std::max(most, pitch > 180 ? pitch - 360 : pitch);
+      if (!landing && frames_[frame]["values"]["Player:PlayerController.fallDistance"] !=
+                          frames_[frame - 1]["values"]["Player:PlayerController.fallDistance"])
+        landing = frame;
+    }
+    ASSERT_GT(landing, 0u);
+    // The landing's two steps, 0.075 s apart: the fifth frame after at 60 frames a second.
+    EXPECT_EQ(frames_[landing]["sounds"].size(), 1u);
+    EXPECT_EQ(frames_[landing + 5]["sounds"].size(), 1u);
+    EXPECT_NE(frames_[landing]["sounds"], frames_[landing + 5]["sounds"]) << "two clips";
+    // The stabiliser pulls the kick back while it rises, so it peaks below its full pitch.
+    EXPECT_LT(most, d.most);
+    EXPECT_GT(most, d.most - 4);
+  }
+}
+
 TEST_F(DemoTour, PushesTheCrateButNotTheKinematicBlock) {
   const Vec3 crateStart = vec(at(0)["Level/Boxes/Crate1.position"]);
   const Vec3 crateEnd = vec(at(kSeconds)["Level/Boxes/Crate1.position"]);
@@ -262,8 +296,9 @@ TEST_F(DemoLevel, EveryColliderIsDrawn) {
 TEST_F(DemoLevel, TheMainCameraSeesNeitherArmsNorTheBodyItIsIn) {
   engine::Camera* main = engine::Camera::main();
   ASSERT_NE(main, nullptr);
-  engine::Camera* arms = object("Player/CameraHolder/BaseKickback/WeaponKickback/ArmsCamera")
-                             .getComponent<engine::Camera>();
+  engine::Camera* arms =
+      object("Player/CameraHolder/BaseKickback/WeaponKickback/CameraBob/ArmsCamera")
+          .getComponent<engine::Camera>();
   ASSERT_NE(arms, nullptr);
   EXPECT_GT(arms->depth, main->depth) << "the arms draw over the world";
   const int armsLayer = *engine::projectLayers().find("Arms");

@@ -182,7 +182,7 @@ TEST(Runner, TheTraceListsEachSoundInTheFrameItStarted) {
       {"name": "Stage", "children": [{"name": "Speaker", "components": [{"type": "AudioSource",
           "fields": {"clip": "sounds/splash_chime.wav", "volume": 0.5, "playOnAwake": true}}]}]},
       {"name": "Button", "components": [{"type": "AudioSource",
-          "fields": {"clip": "sounds/jump.wav"}}]}]})";
+          "fields": {"clip": "sounds/jump_01.wav"}}]}]})";
   std::ofstream(dir / "sounds-input.json")
       << R"({"events": [{"frame": 30, "call": "Button:AudioSource.Play"}]})";
   engine::RunOptions o;
@@ -202,7 +202,7 @@ TEST(Runner, TheTraceListsEachSoundInTheFrameItStarted) {
           "clip": "sounds/splash_chime.wav", "volume": 0.5}])"))
           << "played on awake, as the scene loaded";
     else if (frame == 30)
-      EXPECT_EQ(line["sounds"], Json::parse(R"([{"source": "Button", "clip": "sounds/jump.wav",
+      EXPECT_EQ(line["sounds"], Json::parse(R"([{"source": "Button", "clip": "sounds/jump_01.wav",
           "volume": 1.0}])"));
     else
       EXPECT_EQ(line["sounds"], Json::array());

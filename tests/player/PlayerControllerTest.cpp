@@ -8,18 +8,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Widget.h"
 #include "player/PlayerController.h"
-#include "shell/ScriptManager.h"
-#include "support/PhysicsFixture.h"
-
-// Reaches the controller's private state, as a debugger would.
-struct PlayerControllerTestAccess {
-  static engine::Vec3& moveDirection(PlayerController& p) { return p.motion.moveDirection; }
-  static engine::Vec3 slideDirection(const PlayerController& p) { return p.motion.slideDirection; }
-  static float gravity(const PlayerController& p) { return p.gravity; }
-  static bool antiSpam(const PlayerController& p) { return p.antiSpam; }
-  static float slideAngleLimit(const PlayerController& p) { return p.slideAngleLimit; }
-  static bool grounded(const PlayerController& p) { return p.motion.isGrounded; }
-};
+#include "support/PlayerFixture.h"
 
 namespace {
 
@@ -27,64 +16,8 @@ using Access = PlayerControllerTestAccess;
 using engine::Key;
 using engine::Vec3;
 using Stance = PlayerController::CharacterState;
+using test::Player;
 constexpr float kDt = 1.0f / 64;
-
-class Player : public test::PhysicsFixture {
- protected:
-  PlayerController* player = nullptr;
-  engine::Transform* cameraHolder = nullptr;
-
-  // The rig: the player object sits at the capsule's centre, 1 m above its feet.
-  void SetUp() override {
-    test::PhysicsFixture::SetUp();
-    buildLevel();
-  }
-  // The device type is process-wide: leave the default (Mobile) for the tests that follow.
-  void TearDown() override {
-    scene().createObject("Restore").addComponent<First_Person_Controller_Manager>();
-    test::PhysicsFixture::TearDown();
-  }
-  // A fresh level for the next case of a table.
-  void reset() {
-    engine.unloadScene();
-    emptyScene();
-    buildLevel();
-  }
-  void buildLevel() {
-    floor();
-    auto& systems = scene().createObject("Systems");
-    systems.addComponent<Umbral::Systems::ScriptManager>();
-    auto& selector = systems.addComponent<First_Person_Controller_Manager>();
-    selector.currentDeviceType = First_Person_Controller_Manager::DeviceType::PC;
-    selector.onCreate();  // publishes PC (the scene was built before this test's objects)
-  }
-
-  PlayerController& spawn(Vec3 feet, float yaw = 0) {
-    auto& o = scene().createObject("Player");
-    o.transform().setPosition(feet + Vec3{0, 1, 0});
-    o.transform().setEulerAngles({0, yaw, 0});
-    // A radius of 0.3 fits the prone height of 0.6.
-    o.addComponent<engine::CharacterControl>().setRadius(0.3f);
-    auto& holder = scene().createObject("CameraHolder", &o);
-    holder.transform().setLocalPosition({0, 0.9f, 0});
-    cameraHolder = &holder.transform();
-    player = &o.addComponent<PlayerController>();
-    player->mouseLook = holder.transform();
-    player->surfaceCheckMask = engine::kAllLayers & ~engine::layerBit(9);
-    player->slidingMask = engine::kAllLayers & ~engine::layerBit(9);
-    o.setLayer(9);  // the player's own layer: its probes do not see its capsule
-    return *player;
-  }
-  Vec3 feet() { return player->transform().position() - Vec3{0, 1, 0}; }
-  void settle() { frames(16); }
-  void hold(Key k) { engine.input().keyDown(k); }
-  void release(Key k) { engine.input().keyUp(k); }
-  void tap(Key k) {
-    hold(k);
-    frames(1);
-    release(k);
-  }
-};
 
 TEST_F(Player, StandsStillOnFlatGroundWithTheAntiBumpMove) {
   spawn({0, 0.02f, 0});

@@ -254,4 +254,133 @@ TEST(PlayerRules, StanceRequestsAndShapes) {
   }
 }
 
+TEST(PlayerRules, TheJumpKeyJumpsStandingAndStandsUpOtherwise) {
+  using J = R::JumpAction;
+  struct Case {
+    bool controllable, pressed, ladder;
+    Stance stance;
+    J expected;
+  } cases[] = {
+      {true, true, false, Stance::Stand, J::Jump},
+      {true, true, false, Stance::Crouch, J::StandUp},
+      {true, true, false, Stance::Prone, J::StandUp},
+      {false, true, false, Stance::Stand, J::None},
+      {true, false, false, Stance::Stand, J::None},
+      {true, true, true, Stance::Stand, J::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(R::jumpAction(c.controllable, c.pressed, c.ladder, c.stance), c.expected)
+        << "stance " << static_cast<int>(c.stance);
+}
+
+TEST(PlayerRules, TheTakeOffSpeedPeaksAtTheJumpHeight) {
+  const float g = -19.62f;
+  for (float height : {0.5f, 1.2f, 7.0f}) {
+    const float v = R::jumpSpeed(height, g);
+    EXPECT_NEAR(v * v / (2 * -g), height, 1e-5f) << "v² = 2 h |g|";
+  }
+  EXPECT_EQ(R::jumpSpeed(1.2f, 19.62f), 0) << "gravity pulling up: no jump, not NaN";
+  EXPECT_EQ(R::jumpSpeed(0, g), 0);
+}
+
+TEST(PlayerRules, AFallIsMeasuredFromTheTopOfTheArcOrWhereTheGroundWasLeft) {
+  struct Case {
+    const char* what;
+    bool wasFalling;
+    float highest, y, lastY, expected;
+  } cases[] = {
+      {"the first airborne frame starts the fall", false, 9, 3, 5, 3},
+      {"still rising, the top moves up", true, 3, 3.2f, 3.1f, 3.2f},
+      {"falling, the top stays", true, 3.2f, 3.0f, 3.1f, 3.2f},
+      {"level, the top stays", true, 3.2f, 3.0f, 3.0f, 3.2f},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(R::fallStart(c.wasFalling, c.highest, c.y, c.lastY), c.expected) << c.what;
+}
+
+TEST(PlayerRules, LandingsAreHardAboveTheThresholdAndSoftAboveTheShortestFall) {
+  using L = R::Landing;
+  struct Case {
+    float fall, threshold;
+    L expected;
+  } cases[] = {
+      {10, 8, L::Hard},   {5, 8, L::Soft},
+      {5, 4, L::Hard},    {8, 8, L::None},  // exactly: none
+      {0.5f, 8, L::None}, {0.51f, 8, L::Soft},
+      {0.2f, 8, L::None}, {-3, 8, L::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(R::landing(c.fall, c.threshold, 0.5f), c.expected)
+        << c.fall << " m against " << c.threshold;
+  // What each landing gives: the kick, its random turn's range, and the landing steps.
+  const R::Kick soft = R::landingKick(L::Soft, 0.5f), hard = R::landingKick(L::Hard, -1.5f);
+  EXPECT_EQ(soft.offset, Vec3(7, 0.5f, 0));
+  EXPECT_FLOAT_EQ(soft.time, 0.15f);
+  EXPECT_EQ(hard.offset, Vec3(12, -1.5f, 0));
+  EXPECT_FLOAT_EQ(hard.time, 0.1f);
+  EXPECT_EQ(R::kickTurnRange(L::Soft), 1);
+  EXPECT_EQ(R::kickTurnRange(L::Hard), 2);
+  EXPECT_TRUE(R::landingSteps(L::Soft, Stance::Prone));
+  EXPECT_TRUE(R::landingSteps(L::Hard, Stance::Crouch));
+  EXPECT_FALSE(R::landingSteps(L::Hard, Stance::Prone)) << "a hard landing prone only kicks";
+  EXPECT_FALSE(R::landingSteps(L::None, Stance::Stand));
+}
+
+TEST(PlayerRules, AirControlSteersAtTheGroundSpeedInThePlayersFrame) {
+  const Vec3 v = R::airVelocity(engine::quatFromEuler({0, 90, 0}), {9, -4, 9}, 0, 1, 3);
+  EXPECT_NEAR(v.x, 3, 1e-5f) << "forward of a player turned right is +x";
+  EXPECT_NEAR(v.y, -4, 1e-5f) << "the fall goes on";
+  EXPECT_NEAR(v.z, 0, 1e-5f) << "the take-off velocity is replaced";
+}
+
+TEST(PlayerRules, FlightKeepsTheLastSteeringAndSinksSlowly) {
+  const engine::Quat facing{1, 0, 0, 0};
+  const float dt = 1.0f / 60;
+  R::Flight f{};
+  for (int i = 0; i < 600; ++i)
+    f = R::flightStep(f.modifier, 1, 0, facing, f.velocity, dt);
+  EXPECT_NEAR(f.modifier.x, 1, 1e-3f) << "the steering follows the input";
+  EXPECT_NEAR(f.velocity.x, 2, 1e-2f) << "the velocity eases to twice the steering";
+  // The two opposite pulls settle the vertical steering at -t / (2 - t).
+  const float t = 1.5f * dt;
+  EXPECT_NEAR(f.modifier.y, -t / (2 - t), 1e-5f);
+  EXPECT_NEAR(f.velocity.y, -0.025f, 1e-3f) << "about -0.025 m/s at 60 frames per second";
+  for (int i = 0; i < 60; ++i)
+    f = R::flightStep(f.modifier, 0, 0, facing, f.velocity, dt);
+  EXPECT_NEAR(f.modifier.x, 1, 1e-3f) << "released input keeps the last steering";
+  EXPECT_NEAR(f.velocity.x, 2, 1e-2f) << "and the drift";
+  f = R::flightStep(f.modifier, 0, 0, engine::quatFromEuler({0, 90, 0}), f.velocity, dt);
+  EXPECT_NEAR(f.direction.z, -2, 1e-3f) << "the steering is in the player's frame";
+
+  const R::FlightSwitch off = R::flightSwitch(true, {1, 2, 3});
+  EXPECT_FALSE(off.flyControl);
+  EXPECT_EQ(off.flyDirection, Vec3(0, 0, 0)) << "touching the ground ends the flight";
+  const R::FlightSwitch on = R::flightSwitch(false, {1, 2, 3});
+  EXPECT_TRUE(on.flyControl);
+  EXPECT_EQ(on.flyDirection, Vec3(1, 2, 3));
+}
+
+TEST(PlayerRules, HeadBobFirstMatchWins) {
+  using B = R::Bob;
+  struct Case {
+    const char* what;
+    bool steady, running;
+    float speed;
+    B expected;
+  } cases[] = {
+      {"held steady beats everything", true, true, 6, B::Idle},
+      {"running faster than a walk", false, true, 3.01f, B::Run},
+      {"walking faster than a crouch", false, false, 3, B::Walk},
+      {"walking, even fast", false, false, 6, B::Walk},
+      {"slower than a crouch", false, false, 1.99f, B::Breath},
+      {"standing still", false, false, 0, B::Breath},
+      {"running slowly keeps the clips", false, true, 2.5f, B::Keep},
+      {"running at walking speed keeps them", false, true, 3, B::Keep},
+      {"exactly the crouch speed keeps them", false, false, 2, B::Keep},
+      {"running very slowly breathes", false, true, 1, B::Breath},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(R::groundBob(c.steady, c.running, c.speed, 3, 2), c.expected) << c.what;
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 // bytes. Each file is written beside its final name and renamed over it, so builds in two
 // build folders that regenerate the same sounds at once never leave a half-written file.
 //
-// Sections: DSP helpers; the recipes (footsteps, ladder, water, jump, slide loop, damage,
+// Sections: DSP helpers; the recipes (footsteps, ladder, water, jumps, slide loop, damage,
 // splash chime); the table of names; writing WAV files; main.
 
 #include <algorithm>
@@ -16,14 +16,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "common/AtomicFile.h"
 
 namespace {
 
@@ -217,15 +216,21 @@ Signal waterStep(Noise& noise) {
   return finish(std::move(s));
 }
 
-// The push-off of a jump: a short thump and the whoosh of the body rising.
+// The push-off of a jump: a short thump and the whoosh of the body rising. Variants differ in
+// the weight of the push and the length and pitch of the whoosh.
 Signal jump(Noise& noise) {
-  const size_t n = samplesOf(0.38);
-  Signal s = thump(n, 140, 70, 0.015, 0.04);
-  Biquad sweep = Biquad::bandPass(400, 1.5);
+  const double length = noise.between(0.32, 0.42);
+  const size_t n = samplesOf(length);
+  Signal s =
+      thump(n, noise.between(120, 160), noise.between(60, 80), 0.015, noise.between(0.035, 0.05));
+  const double from = noise.between(320, 480);
+  const double rise = noise.between(1400, 2200);
+  const double whoosh = noise.between(0.6, 0.8);
+  Biquad sweep = Biquad::bandPass(from, 1.5);
   for (size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    sweep.retune(400 + 1800 * t / 0.38, 1.5, 2);
-    s[i] += 0.7 * sweep(noise.white()) * envelope(t, 0.06, 0.09);
+    sweep.retune(from + rise * t / length, 1.5, 2);
+    s[i] += whoosh * sweep(noise.white()) * envelope(t, 0.06, 0.09);
   }
   return finish(std::move(s));
 }
@@ -297,22 +302,12 @@ using Recipe = std::function<Signal(Noise&)>;
 
 const std::map<std::string, Recipe>& recipes() {
   static const std::map<std::string, Recipe> table = {
-      {"footstep_01", footstep},
-      {"footstep_02", footstep},
-      {"footstep_03", footstep},
-      {"footstep_04", footstep},
-      {"ladder_01", ladderStep},
-      {"ladder_02", ladderStep},
-      {"ladder_03", ladderStep},
-      {"water_01", waterStep},
-      {"water_02", waterStep},
-      {"water_03", waterStep},
-      {"jump", jump},
-      {"slide_loop", slideLoop},
-      {"damage_01", damage},
-      {"damage_02", damage},
-      {"damage_03", damage},
-      {"splash_chime", splashChime},
+      {"footstep_01", footstep}, {"footstep_02", footstep}, {"footstep_03", footstep},
+      {"footstep_04", footstep}, {"ladder_01", ladderStep}, {"ladder_02", ladderStep},
+      {"ladder_03", ladderStep}, {"water_01", waterStep},   {"water_02", waterStep},
+      {"water_03", waterStep},   {"jump_01", jump},         {"jump_02", jump},
+      {"jump_03", jump},         {"slide_loop", slideLoop}, {"damage_01", damage},
+      {"damage_02", damage},     {"damage_03", damage},     {"splash_chime", splashChime},
   };
   return table;
 }
@@ -349,19 +344,6 @@ std::string wavBytes(const Signal& s) {
     put16(out, static_cast<uint16_t>(
                    static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0))));
   return out;
-}
-
-bool writeAtomically(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp" + std::to_string(static_cast<unsigned long>(::getpid()));
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
 }
 
 }  // namespace

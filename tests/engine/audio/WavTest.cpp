@@ -99,10 +99,10 @@ double rms(std::span<const int16_t> s) {
 }
 
 TEST(SynthesisedSounds, EveryOneLoadsAndIsAudibleButNotClipped) {
-  const char* names[] = {"footstep_01", "footstep_02", "footstep_03", "footstep_04",
-                         "ladder_01",   "ladder_02",   "ladder_03",   "water_01",
-                         "water_02",    "water_03",    "jump",        "slide_loop",
-                         "damage_01",   "damage_02",   "damage_03",   "splash_chime"};
+  const char* names[] = {"footstep_01", "footstep_02", "footstep_03", "footstep_04", "ladder_01",
+                         "ladder_02",   "ladder_03",   "water_01",    "water_02",    "water_03",
+                         "jump_01",     "jump_02",     "jump_03",     "slide_loop",  "damage_01",
+                         "damage_02",   "damage_03",   "splash_chime"};
   std::vector<std::vector<int16_t>> footsteps;
   for (const char* name : names) {
     const auto path = soundsDir() / (std::string(name) + ".wav");

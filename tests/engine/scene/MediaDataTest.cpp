@@ -116,8 +116,8 @@ TEST_F(MediaData, BadValuesAndAssetsAreRefusedWithThePlaceAndTheReason) {
       {R"({"type": "Animator", "fields": {"controller": "animation/bob/CameraWalk.clip.json"}})",
        "is not a usable animator controller"},
       {R"({"type": "Animator", "fields": {"speed": -1}})", "-1.0 is outside 0.0..100.0"},
-      {R"({"type": "ClipPlayer", "fields": {"clips": ["sounds/jump.wav"]}})",
-       "/fields/clips/0: Thing:ClipPlayer.clips[0]: Asset 'sounds/jump.wav' is not a usable "
+      {R"({"type": "ClipPlayer", "fields": {"clips": ["sounds/jump_01.wav"]}})",
+       "/fields/clips/0: Thing:ClipPlayer.clips[0]: Asset 'sounds/jump_01.wav' is not a usable "
        "animation clip"},
       {R"({"type": "ParticleSystem", "fields": {"shape": "Cube"}})",
        "'Cube' is not a EmitterShape; the names are Point, Cone, Sphere"},

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Errors.h"
+#include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Subsystems.h"
@@ -70,6 +71,28 @@ BENCHMARK(BM_DemoFrameWithoutRendering)->Unit(benchmark::kMicrosecond)->MinTime(
 // of the tour, no restart inside.
 BENCHMARK(BM_DemoFrameWithoutRendering)->Name("Fixed/DemoFrame")->Arg(0)->Iterations(600);
 BENCHMARK(BM_DemoFrameWithoutRendering)->Name("Fixed/DemoFrame")->Arg(0)->Iterations(1200);
+
+// A frame in which a finger drags on the on-screen joystick: the canvas finds what is under the
+// finger for the drag, on top of the ordinary frame. The finger goes down before the timing and
+// moves every frame, 20 px one way and back.
+void BM_DemoFrameDraggingTheJoystick(benchmark::State& state) {
+  Demo demo(false);
+  demo.engine.removeInputSource(*demo.tour);
+  demo.tour.reset();
+  engine::Input& input = demo.engine.input();
+  input.touchBegan(0, {200, 200});
+  demo.engine.step();
+  bool out = false;
+  for (auto _ : state) {
+    out = !out;
+    input.touchMoved(0, {200, out ? 220.0f : 200.0f});
+    demo.engine.step();
+  }
+}
+BENCHMARK(BM_DemoFrameDraggingTheJoystick)->Unit(benchmark::kMicrosecond);
+// tools/count-instructions.sh ... DemoDragFrame 0 600 1200
+BENCHMARK(BM_DemoFrameDraggingTheJoystick)->Name("Fixed/DemoDragFrame")->Arg(0)->Iterations(600);
+BENCHMARK(BM_DemoFrameDraggingTheJoystick)->Name("Fixed/DemoDragFrame")->Arg(0)->Iterations(1200);
 
 void BM_DemoFrameRendering1280x720(benchmark::State& state) {
   try {

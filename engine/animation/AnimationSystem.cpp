@@ -5,6 +5,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -49,16 +50,18 @@ void AnimationSystem::dispatchEvents(Component& player) {
 }
 
 void AnimationSystem::runFrameStep() {
+  const Scene* scene = engine_.scene();
+  if (!scene) return;
   const float dt = engine_.time().deltaTime();
-  // By index: an event operation may add an animator or a clip player, which grows the lists.
-  const std::vector<Animator*>& animators = Animator::all();
+  // By index: an event operation may add an animator or a clip player, which grows the sets.
+  const ComponentSet<Animator>& animators = scene->componentSet<Animator>();
   for (size_t i = 0; i < animators.size(); ++i) {
     Animator* a = animators[i];
     if (!a->created() || !a->isActiveAndEnabled()) continue;
     callGuarded([&] { a->evaluate(dt, queue_); });
     dispatchEvents(*a);
   }
-  const std::vector<ClipPlayer*>& players = ClipPlayer::all();
+  const ComponentSet<ClipPlayer>& players = scene->componentSet<ClipPlayer>();
   for (size_t i = 0; i < players.size(); ++i) {
     ClipPlayer* p = players[i];
     if (!p->created() || !p->isActiveAndEnabled()) continue;

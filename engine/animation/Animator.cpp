@@ -18,11 +18,6 @@ namespace {
   t.field("speed", &Animator::speed).range(0, 100);
 });
 
-std::vector<Animator*>& registry() {
-  static std::vector<Animator*> animators;
-  return animators;
-}
-
 // Where in a clip's seconds normalised time `t` falls.
 float clipTime(const AnimationClip& clip, double t) {
   const double length = clip.length();
@@ -50,18 +45,6 @@ BlendPair blendPair(const std::vector<BlendChild>& children, float value) {
 }
 
 }  // namespace
-
-Animator::Animator() {
-  registry().push_back(this);
-}
-
-Animator::~Animator() {
-  std::erase(registry(), this);
-}
-
-const std::vector<Animator*>& Animator::all() {
-  return registry();
-}
 
 void Animator::onCreate() {
   created_ = true;

@@ -35,9 +35,6 @@ class Animator : public Component {
   AnimatorControllerPtr controller;  // taken up again when it changes
   float speed = 1.0f;                // multiplies every state's speed
 
-  Animator();
-  ~Animator() override;
-
   // --- Parameters ---
   void setBool(std::string_view name, bool value);
   void setFloat(std::string_view name, float value);
@@ -76,8 +73,6 @@ class Animator : public Component {
   // Advances by `deltaTime` scaled seconds, writes the pose, queues the events passed.
   void evaluate(float deltaTime, AnimationEventQueue& events);
   bool created() const { return created_; }
-  // Animators in creation order (live components only).
-  static const std::vector<Animator*>& all();
 
  private:
   struct Layer {

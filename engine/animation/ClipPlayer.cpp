@@ -21,24 +21,7 @@ namespace {
       t.field("playAutomatically", &ClipPlayer::playAutomatically);
       t.field("defaultFadeLength", &ClipPlayer::defaultFadeLength).range(0, 1e3).unit("s");
     });
-
-std::vector<ClipPlayer*>& registry() {
-  static std::vector<ClipPlayer*> players;
-  return players;
-}
 }  // namespace
-
-ClipPlayer::ClipPlayer() {
-  registry().push_back(this);
-}
-
-ClipPlayer::~ClipPlayer() {
-  std::erase(registry(), this);
-}
-
-const std::vector<ClipPlayer*>& ClipPlayer::all() {
-  return registry();
-}
 
 void ClipPlayer::onCreate() {
   created_ = true;

@@ -38,9 +38,6 @@ class ClipPlayer : public Component {
   bool playAutomatically = true;   // plays `clip` on creation
   float defaultFadeLength = 0.3f;  // s, for crossFade without a fade time
 
-  ClipPlayer();
-  ~ClipPlayer() override;
-
   // --- Playing ---
   // Plays `name` at full weight at once and stops every other clip. A clip already playing
   // goes on from where it is.
@@ -74,7 +71,6 @@ class ClipPlayer : public Component {
   void onCreate() override;
   void evaluate(float deltaTime, AnimationEventQueue& events);
   bool created() const { return created_; }
-  static const std::vector<ClipPlayer*>& all();
 
  private:
   struct ClipState {

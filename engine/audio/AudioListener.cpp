@@ -1,7 +1,6 @@
 #include "engine/audio/AudioListener.h"
 
-#include <algorithm>
-
+#include "engine/core/Scene.h"
 #include "engine/reflection/Registration.h"
 
 namespace engine {
@@ -10,23 +9,10 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     registerComponent<AudioListener>("AudioListener", [](auto&) {});
-
-std::vector<AudioListener*>& registry() {
-  static std::vector<AudioListener*> listeners;
-  return listeners;
-}
 }  // namespace
 
-AudioListener::AudioListener() {
-  registry().push_back(this);
-}
-
-AudioListener::~AudioListener() {
-  std::erase(registry(), this);
-}
-
-AudioListener* AudioListener::active() {
-  const std::vector<AudioListener*>& all = registry();
+AudioListener* AudioListener::active(const Scene& scene) {
+  const ComponentSet<AudioListener>& all = scene.componentSet<AudioListener>();
   for (size_t i = all.size(); i-- > 0;)
     if (all[i]->created_ && all[i]->isActiveAndEnabled()) return all[i];
   return nullptr;

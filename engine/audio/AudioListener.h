@@ -3,8 +3,6 @@
 // position and facing. With several, the one created last that is active and enabled hears;
 // with none, positioned sounds are heard from the world's origin, facing +z.
 
-#include <vector>
-
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -13,13 +11,10 @@ class AudioListener : public Component {
  public:
   static constexpr bool kDisallowMultiple = true;
 
-  AudioListener();
-  ~AudioListener() override;
-
   void onCreate() override { created_ = true; }
 
-  // The listener that hears, or null.
-  static AudioListener* active();
+  // The listener of `scene` that hears, or null.
+  static AudioListener* active(const Scene& scene);
 
  private:
   bool created_ = false;

@@ -13,6 +13,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -258,7 +259,8 @@ void AudioSystem::forgetClip(const AudioClip& clip) {
 }
 
 AudioSystem::Ears AudioSystem::ears() const {
-  const AudioListener* listener = AudioListener::active();
+  const Scene* scene = engine_.scene();
+  const AudioListener* listener = scene ? AudioListener::active(*scene) : nullptr;
   if (!listener) return {};
   return {listener->transform().position(), listener->transform().rotation()};
 }

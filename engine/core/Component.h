@@ -7,6 +7,7 @@
 // when it or its object is destroyed. Updates run only while the component is enabled and its
 // object active in the hierarchy. Every hook runs inside the engine's error guard.
 
+#include <cstdint>
 #include <type_traits>
 
 #include "engine/core/Object.h"
@@ -74,12 +75,14 @@ class Component : public Object {
   friend class Scene;
 
   GameObject* gameObject_ = nullptr;
+  // What every frame's updates read, then the rest packed so that a component stays small.
   bool enabled_ = true;
-  bool objectActive_ = true;  // mirrors gameObject_->activeInHierarchy() for the frame lists
-  bool created_ = false;      // onCreate has run
-  bool started_ = false;      // onStart has run
-  bool destroying_ = false;   // marked for destruction at the end of the frame
-  bool dead_ = false;         // destroyed; freed once the frame's lists are compacted
+  bool objectActive_ = true;     // mirrors gameObject_->activeInHierarchy() for the frame lists
+  bool started_ = false;         // onStart has run
+  bool created_ : 1 = false;     // onCreate has run
+  bool destroying_ : 1 = false;  // marked for destruction at the end of the frame
+  bool dead_ : 1 = false;        // destroyed; freed once the frame's lists are compacted
+  uint32_t addedOrder_ = 0;      // the scene's count of components added, when this one was
 };
 
 // Which per-frame lists a component type joins, worked out from its overrides at compile time

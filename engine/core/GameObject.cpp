@@ -42,8 +42,12 @@ Component& GameObject::addComponent(std::unique_ptr<Component> component,
   return scene_->attach(*this, std::move(component), traits);
 }
 
+void GameObject::parentChanged() {
+  scene_->parentChanged(*this);
+  hierarchyChanged();
+}
+
 void GameObject::hierarchyChanged() {
-  scene_->rootsChanged(*this);
   const Transform* parent = transform_.parent();
   refreshActive(parent ? parent->gameObject().activeInHierarchy_ : true);
   notifyActiveChanged();

@@ -80,6 +80,8 @@ class GameObject final : public Object {
 
   // Called after the parent or an active flag changed: recomputes activeInHierarchy below here
   // and lets the scene react (creation hooks of newly active components, routines ended).
+  // parentChanged also tells the scene that the hierarchy's order changed.
+  void parentChanged();
   void hierarchyChanged();
   void refreshActive(bool parentActive);
   void notifyActiveChanged();
@@ -94,8 +96,9 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
-  bool dead_ = false;                 // destroyed; freed once the frame's lists are compacted
-  bool activeChangePending_ = false;  // flipped by refreshActive, consumed by the notification
+  bool dead_ = false;                    // destroyed; freed once the frame's lists are compacted
+  bool activeChangePending_ = false;     // flipped by refreshActive, consumed by the notification
+  mutable uint32_t hierarchyOrder_ = 0;  // kept by Scene::hierarchyOrder
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   uint32_t componentsVersion_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/Errors.h"
 #include "engine/core/Routine.h"
@@ -13,6 +14,9 @@ Scene::Scene(Engine& engine, RoutineScheduler& routines, std::string name)
 Scene::~Scene() {
   unloading_ = true;
   loading_ = false;
+  // Everything goes: rather than take each component out of every set, drop the sets. One asked
+  // for again by a destruction hook is made afresh from what is still alive.
+  sets_.clear();
   // Destruction hooks may destroy or even create objects; a few rounds settle them.
   for (int round = 0; round < 8 && !objects_.empty(); ++round) {
     for (GameObject* root : std::vector<GameObject*>(roots_))
@@ -29,6 +33,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
   GameObject& object = *objects_.back();
   roots_.push_back(&object);
+  ++hierarchyVersion_;
   if (parent) {
     object.transform().setParent(&parent->transform(), false);
     if (parent->destroying_) destroy(object);
@@ -43,8 +48,11 @@ Component& Scene::attach(GameObject& owner, std::unique_ptr<Component> component
   Component& c = *component;
   c.gameObject_ = &owner;
   c.objectActive_ = owner.activeInHierarchy();
+  c.addedOrder_ = ++addedComponents_;
   owner.components_.push_back(std::move(component));
   ++owner.componentsVersion_;
+  for (const auto& set : sets_)
+    if (set) set->offer(c);
   startQueue_.push_back(&c);
   if (traits.hasUpdate) updates_.push_back(&c);
   if (traits.hasLateUpdate) lateUpdates_.push_back(&c);
@@ -91,11 +99,13 @@ void Scene::activeChanged(GameObject& object) {
   }
 }
 
-void Scene::rootsChanged(GameObject& object) {
+void Scene::parentChanged(GameObject& object) {
+  ++hierarchyVersion_;
   const bool isRoot = object.transform().parent() == nullptr;
-  const auto it = std::find(roots_.begin(), roots_.end(), &object);
-  if (isRoot && it == roots_.end()) roots_.push_back(&object);
-  if (!isRoot && it != roots_.end()) roots_.erase(it);
+  // From the back: an object made under a parent is the root added last.
+  const auto it = std::find(roots_.rbegin(), roots_.rend(), &object);
+  if (isRoot && it == roots_.rend()) roots_.push_back(&object);
+  if (!isRoot && it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 
 void Scene::destroy(GameObject& object) {
@@ -161,8 +171,7 @@ void Scene::runLateUpdates() {
   }
 }
 
-void Scene::destroyPending() {
-  if (pendingObjects_.empty() && pendingComponents_.empty()) return;
+void Scene::destroyQueued() {
   // Destruction hooks may destroy more; each round takes what the previous one left.
   std::vector<GameObject*> objects;
   std::vector<Component*> components;
@@ -182,6 +191,8 @@ void Scene::destroyPending() {
 void Scene::destroyNow(Component& c) {
   if (c.dead_) return;
   c.dead_ = true;
+  for (const auto& set : sets_)
+    if (set) set->remove(c);
   routines_->stopAll(c.handle());
   if (c.created_) callGuarded([&c] { c.onDestroy(); });
   handles::retire(c.handle());
@@ -216,7 +227,42 @@ void Scene::compactLists() {
     if (parent && !parent->gameObject().dead_) o->transform().detach();
   }
   std::erase_if(roots_, [](GameObject* o) { return o->dead_; });
-  std::erase_if(objects_, [](const auto& o) { return o->dead_; });
+  if (std::erase_if(objects_, [](const auto& o) { return o->dead_; })) ++hierarchyVersion_;
+}
+
+uint32_t Scene::hierarchyOrder(const GameObject& object) const {
+  if (numberedVersion_ != hierarchyVersion_) numberHierarchy();
+  return object.hierarchyOrder_;
+}
+
+void Scene::numberHierarchy() const {
+  numberedVersion_ = hierarchyVersion_;
+  uint32_t next = 0;
+  for (const GameObject* root : roots_)
+    next = numberFrom(*root, next);
+}
+
+uint32_t Scene::numberFrom(const GameObject& object, uint32_t next) {
+  object.hierarchyOrder_ = next++;
+  for (const Transform* child : object.transform().children())
+    next = numberFrom(child->gameObject(), next);
+  return next;
+}
+
+const ComponentSetBase& Scene::addSet(size_t index, std::unique_ptr<ComponentSetBase> set) const {
+  // The components alive now, in the order they were added (objects may have gained
+  // components in any order).
+  std::vector<Component*> alive;
+  for (const auto& o : objects_)
+    for (const auto& c : o->components_)
+      if (!c->dead_) alive.push_back(c.get());
+  std::sort(alive.begin(), alive.end(),
+            [](const Component* a, const Component* b) { return a->addedOrder_ < b->addedOrder_; });
+  for (Component* c : alive)
+    set->offer(*c);
+  if (sets_.size() <= index) sets_.resize(index + 1);
+  sets_[index] = std::move(set);
+  return *sets_[index];
 }
 
 }  // namespace engine

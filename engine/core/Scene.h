@@ -1,12 +1,14 @@
 #pragma once
-// A loaded scene: owns its objects, keeps the per-frame lists of their components, and answers
-// lookups by name, by path and by component type.
+// A loaded scene: owns its objects, keeps the per-frame lists of their components and a set of
+// the components of each type that subsystems ask for, and answers lookups by name, by path and
+// by component type.
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ComponentSet.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -45,11 +47,27 @@ class Scene {
   const std::vector<GameObject*>& roots() const { return roots_; }
   size_t objectCount() const { return objects_.size(); }
 
+  // --- What subsystems walk ---
+  // Every component of type T (or derived from it) that has not been destroyed, in the order
+  // they were added (engine/core/ComponentSet.h). Made on the first request, kept up to date
+  // as components come and go.
+  template <class T>
+  const ComponentSet<T>& componentSet() const;
+  // Changes whenever an object is created, moves to another parent or leaves the scene: the
+  // order of a walk over the hierarchy, which caches of that order compare.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  // The object's place in a depth-first walk over the roots (a parent before its children, an
+  // earlier sibling and its descendants before a later one), for sorting what the hierarchy
+  // orders. Numbered afresh after the hierarchy changed, on the first request.
+  uint32_t hierarchyOrder(const GameObject& object) const;
+
   // --- Frame steps, called by the engine in its frame order ---
   void runStartHooks();
   void runUpdates();
   void runLateUpdates();
-  void destroyPending();
+  void destroyPending() {
+    if (!pendingObjects_.empty() || !pendingComponents_.empty()) destroyQueued();
+  }
   // Runs the creation hooks of a freshly built scene, before its first frame.
   void finishLoading();
 
@@ -59,10 +77,14 @@ class Scene {
                     const ComponentTraits& traits);
   void activeChanged(GameObject& object);
   void create(Component& component);
+  void destroyQueued();
   void destroyNow(GameObject& object);
   void destroyNow(Component& component);
-  void rootsChanged(GameObject& object);
+  void parentChanged(GameObject& object);
   void compactLists();
+  void numberHierarchy() const;
+  static uint32_t numberFrom(const GameObject& object, uint32_t next);
+  const ComponentSetBase& addSet(size_t index, std::unique_ptr<ComponentSetBase> set) const;
 
   Engine* engine_;
   RoutineScheduler* routines_;
@@ -81,7 +103,22 @@ class Scene {
   std::vector<GameObject*> pendingObjects_;
   std::vector<Component*> pendingComponents_;
   bool listsDirty_ = false;
+
+  uint32_t addedComponents_ = 0;  // numbers components in the order they were added
+  uint64_t hierarchyVersion_ = firstVersion();
+  // By detail::componentSetIndex<T>(); empty where no one has asked for that type here.
+  mutable std::vector<std::unique_ptr<ComponentSetBase>> sets_;
+  mutable uint64_t numberedVersion_ = 0;  // the hierarchy version hierarchyOrder numbered
 };
+
+template <class T>
+const ComponentSet<T>& Scene::componentSet() const {
+  static_assert(std::is_base_of_v<Component, T>, "sets hold components");
+  const size_t index = detail::componentSetIndex<T>();
+  if (index < sets_.size() && sets_[index])
+    return static_cast<const ComponentSet<T>&>(*sets_[index]);
+  return static_cast<const ComponentSet<T>&>(addSet(index, std::make_unique<ComponentSet<T>>()));
+}
 
 template <class T>
 T* Scene::findObjectOfType() const {

@@ -130,7 +130,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
       setLocalScale(worldScale);
     }
   }
-  gameObject().hierarchyChanged();
+  gameObject().parentChanged();
 }
 
 void Transform::detach() {

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleSimulator.h"
 
 #include "engine/core/Errors.h"
+#include "engine/core/Scene.h"
 #include "engine/particles/ParticleSystem.h"
 
 namespace engine {
@@ -25,12 +26,11 @@ ParticleSimulator* ParticleSimulator::current() {
 }
 
 void ParticleSimulator::runFrameStep() {
+  const Scene* scene = engine_.scene();
+  if (!scene) return;
   const float dt = engine_.time().deltaTime();
-  const std::vector<ParticleSystem*>& systems = ParticleSystem::all();
-  for (size_t i = 0; i < systems.size(); ++i) {
-    ParticleSystem* p = systems[i];
+  for (ParticleSystem* p : scene->componentSet<ParticleSystem>())
     if (p->created() && p->isActiveAndEnabled()) p->simulate(dt);
-  }
 }
 
 }  // namespace engine

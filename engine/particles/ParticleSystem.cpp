@@ -41,11 +41,6 @@ namespace {
       t.field("randomSeed", &P::randomSeed);  // 0: from the order of creation
     });
 
-std::vector<ParticleSystem*>& registry() {
-  static std::vector<ParticleSystem*> systems;
-  return systems;
-}
-
 uint64_t nextSeed() {
   static uint64_t created = 0;
   return 0x9e3779b97f4a7c15ull * ++created;
@@ -62,18 +57,6 @@ void forEachSystem(GameObject& object, Fn& fn) {
 }
 
 }  // namespace
-
-ParticleSystem::ParticleSystem() {
-  registry().push_back(this);
-}
-
-ParticleSystem::~ParticleSystem() {
-  std::erase(registry(), this);
-}
-
-const std::vector<ParticleSystem*>& ParticleSystem::all() {
-  return registry();
-}
 
 void ParticleSystem::onCreate() {
   created_ = true;

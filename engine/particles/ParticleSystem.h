@@ -63,9 +63,6 @@ class ParticleSystem : public Component {
   // headless run repeats exactly.
   uint64_t randomSeed = 0;
 
-  ParticleSystem();
-  ~ParticleSystem() override;
-
   // --- Playing ---
   void play(bool withChildren = true);
   void stop(bool withChildren = true);
@@ -85,7 +82,6 @@ class ParticleSystem : public Component {
   // Ages, moves and retires the live particles, then emits the frame's share (s).
   void simulate(float deltaTime);
   bool created() const { return created_; }
-  static const std::vector<ParticleSystem*>& all();
 
  private:
   template <class Fn>

@@ -1,8 +1,7 @@
 #include "engine/render/Camera.h"
 
-#include <vector>
-
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflection/Registration.h"
 
@@ -23,13 +22,8 @@ namespace {
 Camera* Camera::main() {
   Engine* engine = Engine::current();
   if (!engine || !engine->scene()) return nullptr;
-  // A search of the whole scene: callers look it up once and keep it.
-  std::vector<Camera*> cameras;
-  for (GameObject* root : engine->scene()->roots()) {
-    root->getComponentsInChildren(cameras);
-    for (Camera* c : cameras)
-      if (c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) return c;
-  }
+  for (Camera* c : engine->scene()->componentSet<Camera>())
+    if (c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) return c;
   return nullptr;
 }
 

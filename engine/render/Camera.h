@@ -18,8 +18,8 @@ class Camera : public Component {
   Rgba backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};  // used by the lowest-depth camera only
 
   // The view the player looks through: the first enabled camera on an active object tagged
-  // "MainCamera" in the running scene, or null when there is none. It searches the scene: look
-  // it up once and keep it.
+  // "MainCamera" in the running scene (in the order cameras were added), or null when there is
+  // none. It walks the scene's cameras: look it up once and keep it.
   static Camera* main();
 };
 

@@ -21,6 +21,7 @@ namespace {
       t.field("vertices", &MeshRenderer::vertices).unit("m");
       t.field("indices", &MeshRenderer::indices);
       t.field("color", &MeshRenderer::color);
+      t.field("material", &MeshRenderer::material);
     });
 
 }  // namespace

@@ -3,13 +3,15 @@
 // static triangle mesh given as lists (the same lists a MeshCollider takes, so a level can hand
 // both the same data). Its object's transform places, turns and scales it; its layer decides
 // which cameras see it. A colour with alpha below 1 is see-through: drawn after the opaque
-// shapes, farthest first, blended over them (a translucent plane ripples like water).
+// shapes, farthest first, blended over them. Its material (engine/render/Material.h) says how
+// the surface looks beyond its colour, such as the ripple of water.
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -28,6 +30,7 @@ class MeshRenderer : public Component {
   std::vector<Vec3> vertices;
   std::vector<int32_t> indices;
   Rgba color{1.0f, 1.0f, 1.0f, 1.0f};
+  MaterialPtr material;  // an asset path; none draws with the material's defaults
 };
 
 }  // namespace engine

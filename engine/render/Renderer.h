@@ -3,12 +3,14 @@
 //
 // Every active, enabled Camera draws, lowest depth first. Each clears depth; the lowest-depth
 // one also clears colour to its background colour. A camera draws what is on a layer in its
-// culling mask: first the opaque MeshRenderers, lit by one directional light and an ambient
-// term; then the terrains (TerrainPass.h); then world text (TextMesh); then the see-through
-// MeshRenderers (alpha below 1), farthest first, blended and without writing depth; then the
-// particles of ParticleSystems as soft round sprites facing the camera. Last, over the whole
-// picture and whatever the layers, the user-interface canvas (Canvas::current(), when there is
-// one): Images, Buttons, the Joystick's base and handle and Labels, in the canvas's drawing order.
+// culling mask in two passes: the world pass (engine/render/WorldPass.h: opaque MeshRenderers,
+// lit by one directional light and an ambient term, the terrains, then world text) and the
+// translucent pass
+// (TranslucentPass.h: see-through MeshRenderers farthest first, then particles). Last, over the
+// whole picture and whatever the layers, the canvas pass (CanvasPass.h) draws the
+// user-interface canvas (Canvas::current(), when there is one). What the passes draw is
+// gathered once a render from the scene's component sets (RenderFrame.h). The shaders are GLSL
+// files of their own (engine/render/shaders/).
 //
 // The picture stays offscreen, so screenshots and readPixels work headless or in a window:
 // present() copies it to the current context's window. Only one renderer exists at a time
@@ -22,17 +24,12 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/math/Math.h"
-#include "engine/render/GlyphAtlas.h"
 
 namespace engine {
 
 class Camera;
-class Canvas;
-class GameObject;
 class GlContext;
-class MeshRenderer;
-class ParticleSystem;
-class TextMesh;
+struct RenderFrame;
 
 struct RenderSettings {
   int width = 640;   // px
@@ -98,70 +95,20 @@ class Renderer final : public FrameSystem {
 
  private:
   struct Gl;
-  // A run of vertices of one text or particle system, uploaded once a frame for every camera.
-  struct TextRun {
-    const TextMesh* text;
-    int first, count;
-  };
-  struct ParticleRun {
-    const ParticleSystem* system;
-    int first, count;
-  };
-  struct Translucent {
-    float distance;
-    const MeshRenderer* renderer;
-  };
-  // One draw of the canvas: a coloured, sprite or glyph quad run.
-  struct CanvasDraw {
-    int first, count;
-    Rgba color;
-    unsigned texture;  // a sprite, the glyph atlas, or 0 for plain colour
-    bool glyphs;
-    bool disc;
-  };
 
   void makeCurrent();
   void allocateFramebuffer();
-
   // --- Steps of a render, in order ---
-  void gatherScene();
-  void uploadParticles();
-  void buildWorldText();
+  void prepareFrame();
+  void setDrawingState();
   void drawCamera(const Camera& camera, bool clearColor);
-  void drawOpaqueMeshes(const Camera& camera, const Mat4& viewProjection);
-  void drawWorldText(const Camera& camera, const Mat4& viewProjection);
-  void drawTranslucentMeshes(const Camera& camera, const Mat4& viewProjection);
-  void drawParticles(const Camera& camera, const Mat4& viewProjection);
-  void buildCanvas(const Canvas& canvas);
-  void drawCanvas(const Canvas& canvas);
-
-  // --- Helpers ---
-  void drawMesh(const MeshRenderer& renderer, const Mat4& viewProjection, bool ripple);
-  void addCanvasObject(const GameObject& object, const Canvas& canvas);
-  void addCanvasQuad(Vec2 min, Vec2 max, Rgba color, unsigned texture, bool disc);
-  const GlyphAtlas* atlas();
+  void drawCanvas();
 
   Engine& engine_;
   RenderSettings settings_;
   std::unique_ptr<GlContext> context_;  // null when drawing with the caller's context
   std::unique_ptr<Gl> gl_;
-  std::unique_ptr<GlyphAtlas> atlas_;
-  bool fontFailed_ = false;
-  int64_t renders_ = 0;
-
-  // Scratch lists, refilled every render; they only grow.
-  std::vector<Camera*> cameras_;
-  std::vector<MeshRenderer*> meshRenderers_;
-  std::vector<TextMesh*> textMeshes_;
-  std::vector<Camera*> cameraScratch_;
-  std::vector<MeshRenderer*> meshScratch_;
-  std::vector<TextMesh*> textScratch_;
-  std::vector<Translucent> translucent_;
-  std::vector<TextRun> textRuns_;
-  std::vector<ParticleRun> particleRuns_;
-  std::vector<CanvasDraw> canvasDraws_;
-  std::vector<QuadVertex> textVertices_;
-  std::vector<QuadVertex> canvasVertices_;
+  std::unique_ptr<RenderFrame> frame_;
 };
 
 }  // namespace engine

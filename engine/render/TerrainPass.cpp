@@ -10,6 +10,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -125,7 +126,7 @@ void TerrainPass::draw(const Camera& camera, const Mat4& viewProjection,
                        const RenderSettings& settings, int64_t frame) {
   sweep(frame);
   bool programSet = false;
-  for (const Terrain* terrain : Terrain::all()) {
+  for (const Terrain* terrain : camera.scene().componentSet<Terrain>()) {
     if (!terrain->isActiveAndEnabled() ||
         (camera.cullingMask & (1u << terrain->gameObject().layer())) == 0)
       continue;

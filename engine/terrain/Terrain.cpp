@@ -25,11 +25,6 @@ namespace {
   });
 });
 
-std::vector<Terrain*>& registry() {
-  static std::vector<Terrain*> terrains;
-  return terrains;
-}
-
 }  // namespace
 
 void Terrain::onCreate() {
@@ -39,15 +34,6 @@ void Terrain::onCreate() {
     field->heights.assign(4, 0.0f);  // 2 x 2 samples: flat ground of the default size
   }
   heightfield_ = field;
-  registry().push_back(this);
-}
-
-void Terrain::onDestroy() {
-  std::erase(registry(), this);
-}
-
-const std::vector<Terrain*>& Terrain::all() {
-  return registry();
 }
 
 Vec3 Terrain::size() const {

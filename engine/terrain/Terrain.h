@@ -46,7 +46,6 @@ class Terrain : public Component {
 
   // --- Hooks ---
   void onCreate() override;
-  void onDestroy() override;
 
   // --- The data ---
   // The extent along x, the height of a sample of 1, the extent along z (m): the height
@@ -69,9 +68,6 @@ class Terrain : public Component {
   // The same for the cell under a world position (cellAt); OutOfRangeError naming the position
   // when that cell lies off the terrain.
   void alphamapWeightsAt(Vec3 worldPosition, std::vector<float>& out) const;
-
-  // Every terrain whose creation hook has run and that is not destroyed, in creation order.
-  static const std::vector<Terrain*>& all();
 
  private:
   std::string where() const;

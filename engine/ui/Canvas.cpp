@@ -6,21 +6,16 @@
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Label.h"
 
 namespace engine {
 
 namespace {
 
 Canvas* gCurrent = nullptr;
-
-// Depth-first in drawing order; the last hit is the one drawn on top.
-void findTopmost(const GameObject& object, Vec2 pixel, Vec2 screen, float scale, Widget*& best) {
-  if (!object.activeInHierarchy() || object.destroying()) return;
-  if (Widget* w = object.getComponent<Widget>())
-    if (w->enabled() && w->pointerTarget && w->pixelRect(screen, scale).contains(pixel)) best = w;
-  for (const Transform* child : object.transform().children())
-    findTopmost(child->gameObject(), pixel, screen, scale, best);
-}
 
 enum class Delivery { Down, Drag, Up };
 
@@ -84,14 +79,52 @@ Rect Canvas::pixelRect(const Widget& widget) const {
 }
 
 Widget* Canvas::widgetAt(Vec2 pixel) const {
-  const Scene* scene = engine_.scene();
-  if (!scene) return nullptr;
+  const std::vector<CanvasElement>& all = elements();
   const Vec2 screen = screenSize();
   const float scale = scaleFactor();
-  Widget* best = nullptr;
-  for (const GameObject* root : scene->roots())
-    findTopmost(*root, pixel, screen, scale, best);
-  return best;
+  // From the top down: the first hit is the one drawn over the others.
+  for (size_t i = all.size(); i-- > 0;) {
+    Widget& w = *all[i].widget;
+    const GameObject& object = w.gameObject();
+    if (object.activeInHierarchy() && !object.destroying() && w.enabled() && w.pointerTarget &&
+        w.pixelRect(screen, scale).contains(pixel))
+      return &w;
+  }
+  return nullptr;
+}
+
+const std::vector<CanvasElement>& Canvas::elements() const {
+  const Scene* scene = engine_.scene();
+  if (!scene) {
+    elements_.clear();
+    elementsKey_ = {};
+    return elements_;
+  }
+  const ElementsKey key{scene->hierarchyVersion(),
+                        scene->componentSet<Widget>().version(),
+                        scene->componentSet<Image>().version(),
+                        scene->componentSet<Button>().version(),
+                        scene->componentSet<Joystick>().version(),
+                        scene->componentSet<Label>().version()};
+  if (key != elementsKey_) {
+    elementsKey_ = key;
+    sortElements(*scene);
+  }
+  return elements_;
+}
+
+void Canvas::sortElements(const Scene& scene) const {
+  elements_.clear();
+  for (Widget* w : scene.componentSet<Widget>()) {
+    const GameObject& o = w->gameObject();
+    elements_.push_back({w, o.getComponent<Image>(), o.getComponent<Button>(),
+                         o.getComponent<Joystick>(), o.getComponent<Label>()});
+  }
+  std::sort(elements_.begin(), elements_.end(),
+            [&](const CanvasElement& a, const CanvasElement& b) {
+              return scene.hierarchyOrder(a.widget->gameObject()) <
+                     scene.hierarchyOrder(b.widget->gameObject());
+            });
 }
 
 GameObject* Canvas::pressedObject(int pointerId) const {

@@ -15,6 +15,8 @@
 // PointerHandler for who receives what.
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/loop/Engine.h"
@@ -22,6 +24,20 @@
 #include "engine/ui/Widget.h"
 
 namespace engine {
+
+class Button;
+class Image;
+class Joystick;
+class Label;
+
+// A widget and what is drawn with it: the first of each kind on its object, or null.
+struct CanvasElement {
+  Widget* widget;
+  Image* image;
+  Button* button;
+  Joystick* joystick;
+  Label* label;
+};
 
 struct CanvasSettings {
   // The screen, in canvas units, that the layout was made for.
@@ -52,6 +68,11 @@ class Canvas final : public FrameSystem {
   // The object holding the press of a pointer, or null when that pointer holds none.
   GameObject* pressedObject(int pointerId) const;
 
+  // The running scene's widgets in drawing order (the hierarchy's, depth-first; the last is on
+  // top), those on inactive objects too: users check what they need. Sorted again only when
+  // widgets or what is drawn with them come or go, or the hierarchy changes.
+  const std::vector<CanvasElement>& elements() const;
+
   void runFrameStep() override;
   // A pause takes the screen from the player: every press ends, cancelled, as when the
   // platform takes a touch away, so nothing stays held through it.
@@ -72,11 +93,20 @@ class Canvas final : public FrameSystem {
   Press* find(int pointerId);
   const Press* find(int pointerId) const;
   PointerEvent eventFor(const Press& press, Vec2 position) const;
+  void sortElements(const Scene& scene) const;
+
+  // What the elements were sorted from: the hierarchy's version and the component sets'.
+  struct ElementsKey {
+    uint64_t hierarchy = 0, widgets = 0, images = 0, buttons = 0, joysticks = 0, labels = 0;
+    bool operator==(const ElementsKey&) const = default;
+  };
 
   Engine& engine_;
   CanvasSettings settings_;
   // Every finger the input tracks, and the mouse.
   std::array<Press, Input::kMaxTouches + 1> presses_{};
+  mutable std::vector<CanvasElement> elements_;
+  mutable ElementsKey elementsKey_;
 };
 
 }  // namespace engine

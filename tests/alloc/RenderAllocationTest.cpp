@@ -127,7 +127,8 @@ TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) 
   test::AllocationCounter counter;
   play(61, 120);
   EXPECT_EQ(counter.count(), 0u);
-  EXPECT_GT(engine::ParticleSystem::all().front()->particleCount(), 10) << "sparks are out";
+  EXPECT_GT(engine.scene()->componentSet<engine::ParticleSystem>()[0]->particleCount(), 10)
+      << "sparks are out";
 }
 
 }  // namespace

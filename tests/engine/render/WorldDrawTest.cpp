@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -54,10 +58,37 @@ TEST_F(WorldDraw, ATranslucentPlaneBlendsOverWhatIsBehindIt) {
 
   ASSERT_TRUE(reddish(red));
   ASSERT_GT(blue.b, 0.4f);
-  // The moving ripple tilts the lighting a little.
-  EXPECT_NEAR(mixed.r, 0.5f * (red.r + blue.r), 0.06f);
-  EXPECT_NEAR(mixed.b, 0.5f * (red.b + blue.b), 0.06f);
+  EXPECT_NEAR(mixed.r, 0.5f * (red.r + blue.r), 0.02f);
+  EXPECT_NEAR(mixed.b, 0.5f * (red.b + blue.b), 0.02f);
   EXPECT_GT(mixed.r, 0.25f * red.r) << "the box shows through";
+}
+
+// Water ripples because its material says so: the light on a rippling surface varies across it
+// and moves over time, while a plain see-through surface is evenly lit.
+TEST_F(WorldDraw, OnlyARipplingMaterialMovesTheLightOfItsSurface) {
+  box->gameObject().setActive(false);
+  auto& water = mesh(*engine.scene(), "Water", PrimitiveType::Plane, {0, 0.2f, 0}, {0, 0, 1, 0.5f});
+  water.size = {20, 0, 20};
+  // The spread of blue along a row of the surface, and one pixel of it.
+  auto look = [&] {
+    const engine::PixelImage picture = draw();
+    float low = 1, high = 0;
+    for (int x = 10; x < kWidth - 10; ++x) {
+      low = std::min(low, picture.at(x, 80).b);
+      high = std::max(high, picture.at(x, 80).b);
+    }
+    return std::pair{high - low, picture.at(kCentreX, 80).b};
+  };
+  const auto [plainSpread, plainPixel] = look();
+  frames(40);
+  EXPECT_LT(plainSpread, 1.5f / 255.0f);
+  EXPECT_NEAR(look().second, plainPixel, 1.5f / 255.0f) << "and stays so";
+
+  water.material = std::make_shared<engine::Material>(engine::Material{.ripple = true});
+  const auto [spread, pixel] = look();
+  EXPECT_GT(spread, 8.0f / 255.0f);
+  frames(40);
+  EXPECT_GT(std::abs(look().second - pixel), 1.0f / 255.0f) << "the waves move";
 }
 
 // See-through shapes come after every opaque one whatever the scene order, and the farther of

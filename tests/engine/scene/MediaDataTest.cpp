@@ -11,6 +11,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/reflection/LoadError.h"
 #include "engine/reflection/Registration.h"
@@ -69,7 +70,8 @@ TEST_F(MediaData, EveryComponentReadsItsDesignerFields) {
   EXPECT_FALSE(feet.isPlaying());
   EXPECT_FLOAT_EQ(feet.minDistance, 2.0f);
   EXPECT_FLOAT_EQ(feet.maxDistance, 30.0f);
-  EXPECT_EQ(engine::AudioListener::active(), object("View").getComponent<engine::AudioListener>());
+  EXPECT_EQ(engine::AudioListener::active(*engine.scene()),
+            object("View").getComponent<engine::AudioListener>());
 
   const auto& foam = *object("Foam").getComponent<engine::ParticleSystem>();
   EXPECT_FLOAT_EQ(foam.duration, 2.0f);

@@ -9,6 +9,8 @@
 #include "UiFixture.h"
 #include "engine/core/Errors.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/Pointer.h"
 
 namespace {
@@ -132,6 +134,37 @@ TEST_F(CanvasTest, APressLandsOnTheTopmostWidgetThatTakesPointers) {
   tap(1, {170, 200});
   EXPECT_THAT(gEvents, ElementsAre("Front down 0 over Front", "Front up 0 over Front",
                                    "Child down 1 over Child", "Child up 1 over Child"));
+}
+
+TEST_F(CanvasTest, TheDrawingOrderIsTheHierarchysAndFollowsItsChanges) {
+  engine::Widget *top = nullptr, *panel = nullptr;
+  engine::Scene& s = load([&](engine::Scene& scene) {
+    top = &widget(scene, "Top", {250, 200}, {200, 200});
+    panel = &widget(scene, "Panel", {250, 200}, {200, 200});
+  });
+  const Vec2 at{250, 200};
+  EXPECT_EQ(canvas.widgetAt(at), panel) << "the later root covers the earlier";
+  // Made first, but now Panel's child: a child covers its parent.
+  top->transform().setParent(&panel->transform());
+  EXPECT_EQ(canvas.widgetAt(at), top);
+
+  auto& late = widget(s, "Late", {250, 200}, {200, 200});
+  EXPECT_EQ(canvas.widgetAt(at), &late) << "a root made during play goes on top";
+  s.destroy(late.gameObject());
+  frames(1);
+  EXPECT_EQ(canvas.widgetAt(at), top);
+
+  // What is drawn with a widget joins it when it is added.
+  const auto& elements = canvas.elements();
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_EQ(elements[0].widget, panel);
+  EXPECT_EQ(elements[1].widget, top);
+  EXPECT_EQ(elements[0].image, nullptr);
+  auto& image = panel->gameObject().addComponent<engine::Image>();
+  EXPECT_EQ(canvas.elements()[0].image, &image);
+  auto& label = top->gameObject().addComponent<engine::Label>();
+  EXPECT_EQ(canvas.elements()[1].label, &label);
+  EXPECT_EQ(canvas.elements()[0].label, nullptr);
 }
 
 TEST_F(CanvasTest, EachFingersPressStaysWithTheWidgetItBeganOn) {

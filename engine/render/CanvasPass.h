@@ -1,0 +1,57 @@
+#pragma once
+// The last pass, over the whole picture after the cameras and whatever their layers: the
+// user-interface canvas in its drawing order (Canvas::elements()). An enabled Image is its
+// colour, or its sprite tinted by it; a held Button is drawn darker; a Joystick's plain base is
+// a disc and its handle a lighter disc half its size; a Label is centred in its widget. Needs
+// the renderer's GL context current.
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/GlResources.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/SpriteCache.h"
+
+namespace engine {
+
+class Canvas;
+class FontTexture;
+class QuadProgram;
+struct CanvasElement;
+
+class CanvasPass {
+ public:
+  // Sprites are read from under `assetRoot`.
+  CanvasPass(QuadProgram& quads, FontTexture& font, std::filesystem::path assetRoot);
+  ~CanvasPass();
+  CanvasPass(const CanvasPass&) = delete;
+  CanvasPass& operator=(const CanvasPass&) = delete;
+
+  void draw(const Canvas& canvas);
+
+ private:
+  // One draw: a coloured, sprite or glyph quad run.
+  struct Draw {
+    int first, count;
+    Rgba color;
+    GLuint texture;  // a sprite, the glyph atlas, or 0 for plain colour
+    bool glyphs;
+    bool disc;
+  };
+
+  void build(const Canvas& canvas);
+  void addElement(const CanvasElement& element, const Canvas& canvas);
+  void addQuad(Vec2 min, Vec2 max, Rgba color, GLuint texture, bool disc);
+
+  QuadProgram& quads_;
+  FontTexture& font_;
+  SpriteCache sprites_;
+  StreamBuffer buffer_;
+  GLuint array_ = 0;
+  // Refilled every render; they only grow.
+  std::vector<Draw> draws_;
+  std::vector<QuadVertex> vertices_;
+};
+
+}  // namespace engine

@@ -82,8 +82,8 @@ void CanvasPass::addElement(const CanvasElement& e, const Canvas& canvas) {
     const GLuint sprite = image->sprite.empty() ? 0 : sprites_.texture(image->sprite, object);
     // A plain joystick base is round; a sprite brings its own shape.
     addQuad(rect.min, rect.max, color, sprite, stick && !sprite);
-    handleColor = {lerp(color.r, 1.0f, 0.4f), lerp(color.g, 1.0f, 0.4f),
-                   lerp(color.b, 1.0f, 0.4f), std::min(color.a + 0.2f, 1.0f)};
+    handleColor = {lerp(color.r, 1.0f, 0.4f), lerp(color.g, 1.0f, 0.4f), lerp(color.b, 1.0f, 0.4f),
+                   std::min(color.a + 0.2f, 1.0f)};
   }
   if (stick) {
     const Vec2 size = rect.size();

@@ -10,9 +10,8 @@
 namespace engine {
 namespace {
 
-[[maybe_unused]] const bool kFields = registerStruct<Material>([](auto& t) {
-  t.field("ripple", &Material::ripple);
-});
+[[maybe_unused]] const bool kFields =
+    registerStruct<Material>([](auto& t) { t.field("ripple", &Material::ripple); });
 
 [[maybe_unused]] const bool kLoader = registerAssetLoader<Material>(
     "material", [](const AssetFile& file) { return readMaterial(file.bytes, file.path); });

@@ -100,7 +100,8 @@ TEST_F(ComponentSets, EachSceneHasItsOwnAndUnloadingEmptiesThem) {
   };
   size_t seen = 99;
   engine::Scene& second = load([&](engine::Scene& s) {
-    for (int i = 0; i < 3; ++i) s.createObject("x").addComponent<AsksWhenDestroyed>().seen = &seen;
+    for (int i = 0; i < 3; ++i)
+      s.createObject("x").addComponent<AsksWhenDestroyed>().seen = &seen;
   });
   EXPECT_TRUE(second.componentSet<Base>().empty()) << "the first scene's components are gone";
   engine.unloadScene();

@@ -12,11 +12,11 @@
 // updates. A wait of s scaled seconds resumes in the first later frame whose game time is at
 // least the time of the wait plus s, so never while the time scale is 0.
 
-#include <coroutine>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Portable.h"
 
 namespace engine {
 
@@ -30,10 +30,10 @@ class Routine {
     uint32_t slot = 0;
 
     Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     // An error ends the routine; the engine logs it like an error in any hook.
     void unhandled_exception() noexcept;
@@ -41,7 +41,7 @@ class Routine {
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }
   Routine& operator=(Routine&& other) noexcept;

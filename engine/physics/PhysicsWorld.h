@@ -8,7 +8,6 @@
 #include <compare>
 #include <memory>
 #include <span>
-#include <tuple>
 #include <vector>
 
 #include "engine/loop/Engine.h"
@@ -104,7 +103,8 @@ class PhysicsWorld final : public FrameSystem {
     Handle triggerHandle;
     Handle otherHandle;
     auto operator<=>(const Pair& o) const {
-      return std::tie(trigger, other) <=> std::tie(o.trigger, o.other);
+      if (const auto order = trigger <=> o.trigger; order != 0) return order;
+      return other <=> o.other;
     }
     bool operator==(const Pair& o) const { return trigger == o.trigger && other == o.other; }
   };

@@ -1,7 +1,10 @@
 #include "engine/reflection/Codecs.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace engine {
 
@@ -148,11 +151,11 @@ Json writeFloat(double value) {
   if (!std::isfinite(value)) return nullptr;
   // The shortest decimal that reads back as the same float, so traces show 0.1 rather than
   // 0.10000000149011612; the same float always prints the same text.
+  // (fmt rather than std::to_chars: not every standard library prints floats yet.)
   char buffer[32];
-  const auto printed = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-  double shortest = value;
-  std::from_chars(buffer, printed.ptr, shortest);
-  return shortest;
+  const auto printed = fmt::format_to_n(buffer, sizeof buffer - 1, "{}", static_cast<float>(value));
+  *printed.out = '\0';
+  return std::strtod(buffer, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

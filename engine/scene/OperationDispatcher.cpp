@@ -1,6 +1,6 @@
 #include "engine/scene/OperationDispatcher.h"
 
-#include <bit>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/core/Errors.h"
@@ -59,11 +59,12 @@ const OperationDispatcher::Bound& OperationDispatcher::bind(const OperationInfo&
   // for every event, whatever argument it carries.
   using Argument = ClipEvent::Argument;
   const Argument argument = operation.arity == 0 ? Argument::None : event.argument;
+  uint32_t floatBits = 0;
+  if (argument == Argument::Float) std::memcpy(&floatBits, &event.floatArgument, sizeof floatBits);
   const CallKeyView key{
       &operation, argument,
       argument == Argument::String ? std::string_view(event.stringArgument) : std::string_view{},
-      argument == Argument::Float ? std::bit_cast<uint32_t>(event.floatArgument) : 0u,
-      argument == Argument::Int ? event.intArgument : 0};
+      floatBits, argument == Argument::Int ? event.intArgument : 0};
   if (const auto it = calls_.find(key); it != calls_.end()) return it->second;
 
   Bound bound;

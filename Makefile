@@ -1,7 +1,7 @@
 # The two commands: `make run` plays the game, `make test` runs every test.
 # Both install missing Debian packages first (tools/ensure-deps.sh).
 
-.PHONY: run test deps build bench format
+.PHONY: run test deps build bench format web serve-web bench-web
 
 deps:
 	@tools/ensure-deps.sh
@@ -15,6 +15,18 @@ run: build
 
 test: deps
 	@tools/run-tests.sh
+
+# The browser build in out/web (tools/web-deps.sh installs and builds what it needs), and a
+# server for it on this machine's loopback address.
+web: deps
+	@tools/build-web.sh
+
+serve-web: web
+	@node web/serve.mjs out/web 8080
+
+bench-web: web
+	@cd web && npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null
+	@node bench/web.mjs out/web
 
 bench: build
 	@tools/run-benchmarks.sh

@@ -17,6 +17,10 @@
 #include "engine/runtime/Subsystems.h"
 #include "engine/scene/SceneLoader.h"
 
+#ifdef __EMSCRIPTEN__
+#include "app/Browser.h"
+#endif
+
 namespace app {
 
 namespace {
@@ -25,7 +29,6 @@ using DeviceType = First_Person_Controller_Manager::DeviceType;
 
 constexpr int kWindowWidth = 1280;  // points
 constexpr int kWindowHeight = 720;
-constexpr int kFallbackRefreshRate = 60;  // Hz, when vsync is refused and the display is silent
 
 int usage(int status) {
   std::fputs(
@@ -58,21 +61,33 @@ void applyDevice(engine::Scene& scene, DeviceType device) {
         "The scene has no First_Person_Controller_Manager; --device changes nothing");
 }
 
+// Frames per second; below 1, the display's pace.
+void applyFrameRate(int rate, engine::Window& window, engine::FramePacer& pacer) {
+#ifdef __EMSCRIPTEN__
+  // The browser runs a frame each time it draws the page, in step with the display, and nothing
+  // may sleep on its thread: there is no pace to set.
+  (void)rate, (void)window, (void)pacer;
+#else
+  constexpr int kFallbackRefreshRate = 60;  // Hz, when vsync is refused and the display is silent
+  const bool useVsync = rate < 1;
+  const bool vsyncTaken = window.setVsync(useVsync);
+  // A driver without vsync would let frames run as fast as they can; pace to the display.
+  if (useVsync && !vsyncTaken) {
+    const int refresh = window.refreshRate();
+    pacer.setTargetFrameRate(refresh > 0 ? refresh : kFallbackRefreshRate);
+  } else {
+    pacer.setTargetFrameRate(rate);
+  }
+#endif
+}
+
 // The application settings as last handed to the window and the pacer.
 class AppliedSettings {
  public:
   void update(const engine::Application& app, engine::Window& window, engine::FramePacer& pacer) {
     if (first_ || app.targetFrameRate != rate_) {
       rate_ = app.targetFrameRate;
-      const bool useVsync = rate_ < 1;
-      const bool vsyncTaken = window.setVsync(useVsync);
-      // A driver without vsync would let frames run as fast as they can; pace to the display.
-      if (useVsync && !vsyncTaken) {
-        const int refresh = window.refreshRate();
-        pacer.setTargetFrameRate(refresh > 0 ? refresh : kFallbackRefreshRate);
-      } else {
-        pacer.setTargetFrameRate(rate_);
-      }
+      applyFrameRate(rate_, window, pacer);
     }
     if (first_ || app.sleepTimeout != sleep_) {
       sleep_ = app.sleepTimeout;
@@ -119,57 +134,95 @@ std::filesystem::path playScene(const PlayOptions& options) {
   return playAssetRoot(options) / "scenes" / "demo.json";
 }
 
-int playWindowed(const PlayOptions& options) {
-  engine::Window window({.title = "Umbral", .width = kWindowWidth, .height = kWindowHeight});
-  engine::ScopedSink console(std::make_shared<engine::ConsoleSink>());
+struct PlaySession::State {
+  explicit State(const PlayOptions& options)
+      : window({.title = "Umbral", .width = kWindowWidth, .height = kWindowHeight}),
+        input(window, engine.input()),
+        registered(engine, input),
+        rendered(window.drawableSize()),
+        systems(engine, {.audio = {.backend = engine::AudioBackend::Automatic},
+                         .render =
+                             engine::RenderSettings{
+                                 .width = rendered.width,
+                                 .height = rendered.height,
+                                 .useCurrentContext = true,
+                                 .assetRoot = playAssetRoot(options),
+                             }}),
+        afterFrame(options.afterFrame) {}
+
+  engine::Window window;
+  engine::ScopedSink console{std::make_shared<engine::ConsoleSink>()};
   engine::Engine engine;  // the real clock
-  engine::SdlInput input(window, engine.input());
-  const InputSourceScope registered(engine, input);
+  engine::SdlInput input;
+  InputSourceScope registered;
+  engine::PixelSize rendered;
+  engine::Subsystems systems;
+  std::function<void(engine::Engine&, engine::Subsystems&)> afterFrame;
+  engine::SteadyPacerClock clock;
+  std::optional<engine::FramePacer> pacer;  // from the end of the load
+  AppliedSettings applied;
+  double realDelta = 0.0;
+};
 
+PlaySession::PlaySession(const PlayOptions& options) : state_(std::make_unique<State>(options)) {
   const std::filesystem::path root = playAssetRoot(options);
-  engine::PixelSize rendered = window.drawableSize();
-  engine::Subsystems systems(engine, {.audio = {.backend = engine::AudioBackend::Automatic},
-                                      .render = engine::RenderSettings{
-                                          .width = rendered.width,
-                                          .height = rendered.height,
-                                          .useCurrentContext = true,
-                                          .assetRoot = root,
-                                      }});
-  engine::Renderer& renderer = *systems.renderer();
-
-  const std::filesystem::path scene = playScene(options);
   try {
     std::function<void(engine::Scene&)> override;
     if (options.device)
       override = [device = *options.device](engine::Scene& s) { applyDevice(s, device); };
-    engine::loadSceneFile(engine, scene, std::make_shared<engine::AssetDatabase>(root),
-                          std::move(override));
+    engine::loadSceneFile(state_->engine, playScene(options),
+                          std::make_shared<engine::AssetDatabase>(root), std::move(override));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "umbral play: %s\n", e.what());
-    return 1;
+    throw SceneRefusedError(e.what());
   }
   // The configuration the scene published (its data, or --device).
   const bool pc = First_Person_Controller_Manager::Get_CurrentDeviceType() == DeviceType::PC;
-  input.setMouseAsFinger(!pc);
-  input.setLockOnClick(pc);
+  state_->input.setMouseAsFinger(!pc);
+  state_->input.setLockOnClick(pc);
+  state_->pacer.emplace(state_->clock);
+}
 
-  engine::SteadyPacerClock clock;
-  engine::FramePacer pacer(clock);
-  AppliedSettings applied;
-  double realDelta = 0.0;
-  while (!input.quitRequested()) {
-    applied.update(engine.application(), window, pacer);
-    const engine::PixelSize drawable = window.drawableSize();
-    if (drawable != rendered && drawable.width > 0 && drawable.height > 0) {
-      renderer.resize(drawable.width, drawable.height);
-      rendered = drawable;
-    }
-    engine.frame(realDelta);
-    renderer.present(drawable.width, drawable.height);
-    window.swap();
-    if (options.afterFrame) options.afterFrame(engine, systems);
-    realDelta = pacer.finishFrame();
+PlaySession::~PlaySession() = default;
+
+engine::Engine& PlaySession::engine() {
+  return state_->engine;
+}
+
+engine::Subsystems& PlaySession::systems() {
+  return state_->systems;
+}
+
+bool PlaySession::frame() {
+  State& s = *state_;
+  if (s.input.quitRequested()) return false;
+  s.applied.update(s.engine.application(), s.window, *s.pacer);
+  const engine::PixelSize drawable = s.window.drawableSize();
+  if (drawable != s.rendered && drawable.width > 0 && drawable.height > 0) {
+    s.systems.renderer()->resize(drawable.width, drawable.height);
+    s.rendered = drawable;
   }
+  s.engine.frame(s.realDelta);
+  s.systems.renderer()->present(drawable.width, drawable.height);
+  s.window.swap();
+  if (s.afterFrame) s.afterFrame(s.engine, s.systems);
+  s.realDelta = s.pacer->finishFrame();
+  return true;
+}
+
+int playWindowed(const PlayOptions& options) {
+  std::unique_ptr<PlaySession> session;
+  try {
+    session = std::make_unique<PlaySession>(options);
+  } catch (const SceneRefusedError& e) {
+    std::fprintf(stderr, "umbral play: %s\n", e.what());
+    return 1;
+  }
+#ifdef __EMSCRIPTEN__
+  playInBrowser(std::move(session));
+#else
+  while (session->frame()) {
+  }
+#endif
   return 0;
 }
 
@@ -195,10 +248,16 @@ int play(int argc, char** argv) {
   try {
     return playWindowed(options);
   } catch (const engine::NoDisplayError& e) {
+#ifdef __EMSCRIPTEN__
+    // No WebGL 2 context for the page's canvas; there is nothing to play headless in a page.
+    std::fprintf(stderr, "umbral play: %s\n", e.what());
+    return 1;
+#else
     std::printf("umbral play: no display (%s); playing the demo tour headless\n",
                 e.reason().c_str());
     std::fflush(stdout);
     return playHeadlessTour({.assetRoot = playAssetRoot(options)});
+#endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "umbral play: %s\n", e.what());
     return 1;

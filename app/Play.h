@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "controls/First_Person_Controller_Manager.h"
 
@@ -27,12 +29,41 @@ struct PlayOptions {
   std::function<void(engine::Engine&, engine::Subsystems&)> afterFrame;
 };
 
+// The scene of a game in a window was refused; what() says why.
+class SceneRefusedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One game in a window, a frame at a time: everything the play loop keeps between frames. A
+// desktop runs its frames in a loop; a browser calls frame() each time it draws the page.
+class PlaySession {
+ public:
+  // Opens the window and loads the scene. Raises engine::NoDisplayError when no window can be
+  // made (before anything is loaded) and SceneRefusedError when the scene is refused.
+  explicit PlaySession(const PlayOptions& options);
+  ~PlaySession();
+  PlaySession(const PlaySession&) = delete;
+  PlaySession& operator=(const PlaySession&) = delete;
+
+  // Runs one frame and shows it; false once the window was closed (the frame is not run).
+  bool frame();
+
+  engine::Engine& engine();
+  engine::Subsystems& systems();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The command line after "play"; returns the exit status.
 int play(int argc, char** argv);
 
 // Plays until the window is closed. Raises engine::NoDisplayError when no window can be made
 // (before anything is loaded); returns 1 with the reason on standard error when the scene is
-// refused, else 0.
+// refused, else 0. In a browser it returns as soon as the game runs, and the page's frames
+// carry it on (app/Browser.h).
 int playWindowed(const PlayOptions& options);
 
 // The asset root and scene file that `options` name.

@@ -9,6 +9,9 @@ packages=(
   libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev uuid-dev libstb-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core valgrind
   clang libclang-rt-14-dev clang-format
+  # The browser build and its test (tools/web-deps.sh): the compiler, the browser, what
+  # unpacks Debian's source packages, and ICU's data packager.
+  emscripten chromium dpkg-dev xz-utils icu-devtools
 )
 
 installed=" $(dpkg-query -W -f='${db:Status-Status}:${Package} ' "${packages[@]}" 2>/dev/null || true) "

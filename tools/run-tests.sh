@@ -18,6 +18,9 @@ tools/check-format.sh
 run_preset release
 run_preset asan
 run_preset tsan
+# The browser build, played in headless chromium at a phone's screen with touch.
+echo "== web: build and browser test"
+tools/test-web.sh
 # The scene loader and the text utilities under libFuzzer for a short while each
 # (fuzz/run.sh SECONDS runs them longer).
 fuzz/run.sh 20

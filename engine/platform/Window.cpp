@@ -14,10 +14,13 @@ bool envSet(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
-// Without any of these SDL would still start, on a driver that shows nothing.
+// Without any of these SDL would still start, on a driver that shows nothing. In a browser
+// the page is the display.
 void requireDisplay() {
+#ifndef __EMSCRIPTEN__
   if (envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY")) return;
   throw NoDisplayError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+#endif
 }
 
 std::string sdlError(std::string_view what) {

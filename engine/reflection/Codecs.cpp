@@ -151,7 +151,8 @@ Json writeFloat(double value) {
   if (!std::isfinite(value)) return nullptr;
   // The shortest decimal that reads back as the same float, so traces show 0.1 rather than
   // 0.10000000149011612; the same float always prints the same text.
-  // (fmt rather than std::to_chars: not every standard library prints floats yet.)
+  // fmt rather than std::to_chars, which not every standard library has for floats yet; read
+  // back in the C locale, which the game never changes.
   char buffer[32];
   const auto printed = fmt::format_to_n(buffer, sizeof buffer - 1, "{}", static_cast<float>(value));
   *printed.out = '\0';

@@ -14,3 +14,9 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE
   "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+# emcc runs parts of itself on node, with modules Debian keeps outside node's default path: set
+# for every compile and link, also when the build is run without the preset's environment.
+set(UMBRAL_WEB_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_C_COMPILER_LAUNCHER ${UMBRAL_WEB_ENV})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${UMBRAL_WEB_ENV})
+set(CMAKE_CXX_LINKER_LAUNCHER ${UMBRAL_WEB_ENV})

@@ -209,7 +209,7 @@ await check('holding the run button runs', async () => {
 
 await check('a tap punches', async () => {
   expect(ready, 'no game');
-  const arm = 'Player/CameraHolder/BaseKickback/WeaponKickback/Arms/RightArm.localPosition';
+  const arm = 'Player/CameraHolder/BaseKickback/WeaponKickback/ArmsBob/Arms/RightArm.localPosition';
   const rest = await read(arm);
   const at = { id: 0, x: viewport.width * 0.62, y: viewport.height * 0.35 };
   await touch('touchStart', [at]);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser build, into out/web (`make web`): the libraries' sysroot (tools/web-deps.sh), the
-# game's sounds and textures from the native build (made by its programs), then the `web` preset.
+# game's generated assets from the native build (made by its programs), then the `web` preset.
 # Prints how long each step took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,7 @@ t0=$SECONDS
 sysroot=$(tools/web-deps.sh)
 t1=$SECONDS
 cmake --preset release >/dev/null
-cmake --build --preset release --target umbral_sounds umbral_textures_data -j "$jobs" >/dev/null
+cmake --build --preset release --target umbral_generated_assets -j "$jobs" >/dev/null
 t2=$SECONDS
 # Libraries found in another sysroot (an older recipe's) are forgotten, not linked.
 fresh=()

@@ -4,8 +4,19 @@
 
 namespace engine::ads {
 
-AdNetwork::AdNetwork(uint64_t seed, int jitter)
-    : random_(seed), jitter_(std::max(jitter, 0)), thread_([this] { loop(); }) {}
+namespace {
+// A browser build without threads runs the network's work on the main thread, as the clock
+// is handed over each frame: the same tasks in the same order at the same network times.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kOwnThread = false;
+#else
+constexpr bool kOwnThread = true;
+#endif
+}  // namespace
+
+AdNetwork::AdNetwork(uint64_t seed, int jitter) : random_(seed), jitter_(std::max(jitter, 0)) {
+  if constexpr (kOwnThread) thread_ = std::thread([this] { loop(); });
+}
 
 AdNetwork::~AdNetwork() {
   {
@@ -13,7 +24,7 @@ AdNetwork::~AdNetwork() {
     stop_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 bool AdNetwork::later(const Task& a, const Task& b) {
@@ -23,7 +34,9 @@ bool AdNetwork::later(const Task& a, const Task& b) {
 void AdNetwork::post(double delay, std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
-    const double now = std::this_thread::get_id() == thread_.get_id() ? runningDue_ : clock_;
+    const bool fromTask =
+        running_ && (!kOwnThread || std::this_thread::get_id() == thread_.get_id());
+    const double now = fromTask ? runningDue_ : clock_;
     tasks_.push_back({now + std::max(delay, 0.0), posted_++, std::move(task)});
     std::push_heap(tasks_.begin(), tasks_.end(), later);
   }
@@ -36,6 +49,10 @@ void AdNetwork::advanceClock(double now) {
     std::lock_guard lock(mutex_);
     clock_ = std::max(clock_, now);
     wake = due();
+  }
+  if constexpr (!kOwnThread) {
+    runDue();
+    return;
   }
   // Most frames bring nothing due: the thread sleeps on.
   if (wake) wake_.notify_all();
@@ -51,6 +68,10 @@ bool AdNetwork::due() const {
 }
 
 void AdNetwork::settle() {
+  if constexpr (!kOwnThread) {
+    runDue();
+    return;
+  }
   std::unique_lock lock(mutex_);
   settled_.wait(lock, [this] { return stop_ || (!running_ && !due()); });
 }
@@ -59,25 +80,35 @@ double AdNetwork::draw() {
   return std::uniform_real_distribution<double>(0.0, 1.0)(random_);
 }
 
+void AdNetwork::runFirst(std::unique_lock<std::mutex>& lock) {
+  std::pop_heap(tasks_.begin(), tasks_.end(), later);
+  Task task = std::move(tasks_.back());
+  tasks_.pop_back();
+  running_ = true;
+  runningDue_ = task.due;
+  lock.unlock();
+  if (jitter_ > 0)
+    for (int i = std::uniform_int_distribution<int>(0, jitter_)(random_); i > 0; --i)
+      std::this_thread::yield();
+  task.run();
+  task.run = nullptr;  // what it holds goes on this thread, outside the lock
+  lock.lock();
+  running_ = false;
+  settled_.notify_all();
+}
+
+void AdNetwork::runDue() {
+  std::unique_lock lock(mutex_);
+  while (!stop_ && due())
+    runFirst(lock);
+}
+
 void AdNetwork::loop() {
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stop_ || due(); });
     if (stop_) break;
-    std::pop_heap(tasks_.begin(), tasks_.end(), later);
-    Task task = std::move(tasks_.back());
-    tasks_.pop_back();
-    running_ = true;
-    runningDue_ = task.due;
-    lock.unlock();
-    if (jitter_ > 0)
-      for (int i = std::uniform_int_distribution<int>(0, jitter_)(random_); i > 0; --i)
-        std::this_thread::yield();
-    task.run();
-    task.run = nullptr;  // what it holds goes on this thread, outside the lock
-    lock.lock();
-    running_ = false;
-    settled_.notify_all();
+    runFirst(lock);
   }
   // Work not yet due goes with the network; what it holds is released here, on this thread.
   std::vector<Task> dropped;

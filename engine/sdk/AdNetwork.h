@@ -1,6 +1,7 @@
 #pragma once
 // The SDK's own thread: the local ad network runs its work here (load completions, events,
-// rewards) when its time on the network clock has come.
+// rewards) when its time on the network clock has come. A browser build has no threads: there
+// the same work runs on the main thread when the clock is handed over.
 //
 // The clock is the engine's unscaled time, handed over by the main thread every frame, so a
 // latency of 3 s completes 3 s into the game whether the engine runs on the real clock or at a
@@ -48,6 +49,10 @@ class AdNetwork {
   };
   static bool later(const Task& a, const Task& b);
   void loop();
+  // Takes the first task (due, mutex_ held by `lock`) and runs it with the mutex released.
+  void runFirst(std::unique_lock<std::mutex>& lock);
+  // Without a thread of its own (a browser build): everything due, on the calling thread.
+  void runDue();
   bool due() const;  // with mutex_ held
 
   mutable std::mutex mutex_;

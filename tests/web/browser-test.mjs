@@ -127,7 +127,7 @@ await check('a screenshot of the phone screen shows the level, the arms and the 
   const png = await page.screenshot({ path: shotFile });
   const stick = await widgetCentre('Canvas/Joystick');
   const button = await widgetCentre('Canvas/RunButton');
-  const sky = await read('Player/CameraHolder/BaseKickback/WeaponKickback/MainCamera:Camera.backgroundColor');
+  const sky = await read('Player/CameraHolder/BaseKickback/WeaponKickback/CameraBob/MainCamera:Camera.backgroundColor');
   const seen = await page.evaluate(async ({ data, stick, button }) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + data;

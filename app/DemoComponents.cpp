@@ -1,9 +1,13 @@
 #include "app/DemoComponents.h"
 
+#include "camera/CameraShakePresets.h"
+#include "camera/CameraShaker.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/physics/Collider.h"
 #include "engine/reflection/Registration.h"
 #include "engine/scene/SceneLoader.h"
+#include "player/PlayerController.h"
 
 namespace app {
 namespace {
@@ -28,6 +32,19 @@ namespace {
   t.field("spawned", &Spawner::spawned).runtimeOnly();
   t.operation("Spawn", &Spawner::Spawn);
 });
+
+[[maybe_unused]] const bool kPresets = engine::registerEnum<ShakePad::Preset>(
+    "ShakePreset", {{"Scare", ShakePad::Preset::Scare},
+                    {"Bump", ShakePad::Preset::Bump},
+                    {"Explosion", ShakePad::Preset::Explosion},
+                    {"Earthquake", ShakePad::Preset::Earthquake},
+                    {"BadTrip", ShakePad::Preset::BadTrip},
+                    {"HandheldCamera", ShakePad::Preset::HandheldCamera},
+                    {"Vibration", ShakePad::Preset::Vibration},
+                    {"RoughDriving", ShakePad::Preset::RoughDriving}});
+
+[[maybe_unused]] const auto kShakePad = engine::registerComponent<ShakePad>(
+    "ShakePad", [](auto& t) { t.field("preset", &ShakePad::preset); });
 
 [[maybe_unused]] const auto kInputProbe = engine::registerComponent<InputProbe>(
     "InputProbe", [](auto& t) { t.field("keys", &InputProbe::keys); });
@@ -83,6 +100,17 @@ void InputProbe::onUpdate() {
     if (t.phase == engine::TouchPhase::Ended)
       engine::log().info("InputProbe: finger {} up", t.fingerId);
   }
+}
+
+void ShakePad::onTriggerEnter(engine::Collider& other) {
+  if (!other.gameObject().getComponent<PlayerController>()) return;
+  using Presets = Umbral::Player::CameraShakePresets;
+  using Make = Presets::Preset (*)();
+  static constexpr Make kMakers[] = {
+      Presets::Scare,   Presets::Bump,           Presets::Explosion, Presets::Earthquake,
+      Presets::BadTrip, Presets::HandheldCamera, Presets::Vibration, Presets::RoughDriving};
+  Umbral::Player::CameraShaker& shaker = *Umbral::Player::CameraShaker::Instance;
+  shaker.Shake(kMakers[static_cast<size_t>(preset)]());
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // those systems exist: a body that falls and bounces until physics arrives, a template spawner,
 // an input probe.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -44,6 +45,25 @@ class Spawner : public engine::Component {
   int spawned = 0;
 
   void Spawn();
+};
+
+// A pad of the camera-shake station: when something carrying a player controller steps onto
+// its trigger, it starts its preset on the scene's shaker (the one created last).
+class ShakePad : public engine::Component {
+ public:
+  enum class Preset : int32_t {
+    Scare,
+    Bump,
+    Explosion,
+    Earthquake,
+    BadTrip,
+    HandheldCamera,
+    Vibration,
+    RoughDriving
+  };
+  Preset preset = Preset::Bump;
+
+  void onTriggerEnter(engine::Collider& other) override;
 };
 
 // Logs presses and releases of its keys, and touches that begin or end.

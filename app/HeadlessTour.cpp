@@ -114,16 +114,15 @@ int playHeadlessTour(const TourOptions& options) {
   std::error_code ec;
   fs::create_directories(options.outDir, ec);
   const fs::path traceFile = options.outDir / "tour-trace.jsonl";
-  std::ofstream trace(traceFile, std::ios::trunc);
+  run.traceFile = traceFile;
   run.watches = {"Player.position"};
 
   std::cout << "Playing the demo tour headless (" << *run.seconds << " s of game time, "
             << run.screenshots.size() << " screenshots)..." << std::endl;
-  std::ostringstream discarded;
-  std::ostream& traceOut = trace ? static_cast<std::ostream&>(trace) : discarded;
+  std::ostringstream unused;  // the trace goes to its file
   const auto start = std::chrono::steady_clock::now();
   // Progress (each screenshot as it is written) and problems go to the terminal as they come.
-  const int status = engine::runHeadless(run, traceOut, std::cout);
+  const int status = engine::runHeadless(run, unused, std::cout);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!stats.havePosition) {
@@ -150,7 +149,7 @@ int playHeadlessTour(const TourOptions& options) {
                   captions[i].c_str());
   }
   std::fflush(stdout);
-  if (trace) std::printf("  the frame-by-frame trace: %s\n", traceFile.string().c_str());
+  if (status == 0) std::printf("  the frame-by-frame trace: %s\n", traceFile.string().c_str());
   return status;
 }
 

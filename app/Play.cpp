@@ -245,6 +245,12 @@ int play(int argc, char** argv) {
       return usage(2);
     }
   }
+  if (std::error_code ec;
+      options.assetRoot && !std::filesystem::is_directory(*options.assetRoot, ec)) {
+    std::fprintf(stderr, "umbral play: the asset folder '%s' does not exist\n",
+                 options.assetRoot->string().c_str());
+    return 1;
+  }
   try {
     return playWindowed(options);
   } catch (const engine::NoDisplayError& e) {

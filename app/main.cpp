@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -30,14 +29,16 @@ int usage(int status) {
   std::fputs(
       "usage: umbral [--seconds S] [--dt STEP]\n"
       "  Runs the built-in scene headless for S seconds of game time (default 3)\n"
-      "  at a fixed step of STEP seconds (default 1/60) and prints its log.\n"
+      "  at a fixed step of STEP seconds (default 1/60, 0.0001 to 1) and prints its log.\n"
       "usage: umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP]\n"
       "                  [--watch PATH]... [--trace FILE] [--assets DIR] [--screenshot T:FILE]...\n"
-      "  Plays the scene file headless at a fixed step (default 1/60 s) for N frames or S\n"
-      "  seconds (default 1 s), feeds it the input script, and writes one JSON line per frame\n"
-      "  to FILE (default standard output). Each --screenshot renders the game at 1280x720\n"
-      "  and writes a PNG file at game time T s. Exit status 1 when the scene, the script or a\n"
-      "  watch path is refused, or a screenshot cannot be taken; see docs/SCENES.md.\n"
+      "  Plays the scene file headless at a fixed step (default 1/60 s, 0.0001 to 1 s) for N\n"
+      "  frames or S seconds (default 1 s; at most 10000000 frames), feeds it the input\n"
+      "  script, and writes one JSON line per frame to FILE (default standard output), which\n"
+      "  is replaced only when the run ends and may not be the scene or the script. Each\n"
+      "  --screenshot renders the game at 1280x720 and writes a PNG file at game time T s.\n"
+      "  Exit status 1 when the scene, the script or a watch path is refused, or a screenshot\n"
+      "  cannot be taken; see docs/SCENES.md.\n"
       "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR]\n"
       "  Plays the scene (default DIR/scenes/demo.json, DIR default ./assets) in a window;\n"
       "  --device picks the Mobile or PC configuration. Without a display it plays the\n"
@@ -59,7 +60,7 @@ bool parsePositive(const char* text, double& out) {
 bool parseFrames(const char* text, int64_t& out) {
   char* end = nullptr;
   const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < 0 || v > 100'000'000) return false;
+  if (end == text || *end != '\0' || v < 0 || v > engine::kMaxRunFrames) return false;
   out = v;
   return true;
 }
@@ -91,6 +92,14 @@ int builtin(int argc, char** argv) {
       std::fprintf(stderr, "umbral: bad argument '%s'\n", argv[i]);
       return usage(2);
     }
+  }
+  // The runner's bounds, so no pair of options runs for ever.
+  if (step < engine::kMinRunStep || step > engine::kMaxRunStep ||
+      seconds / step > static_cast<double>(engine::kMaxRunFrames)) {
+    std::fprintf(stderr, "umbral: the step must be %g to %g s, and at most %lld frames are run\n",
+                 engine::kMinRunStep, engine::kMaxRunStep,
+                 static_cast<long long>(engine::kMaxRunFrames));
+    return 2;
   }
 
   engine::ScopedSink console(std::make_shared<engine::ConsoleSink>());
@@ -149,17 +158,9 @@ int run(int argc, char** argv) {
     std::fputs("umbral run: give --frames or --seconds, not both\n", stderr);
     return usage(2);
   }
-  std::ofstream file;
-  if (!traceFile.empty()) {
-    file.open(traceFile, std::ios::trunc);
-    if (!file) {
-      std::fprintf(stderr, "umbral run: cannot write the trace to '%s'\n", traceFile.c_str());
-      return 1;
-    }
-  }
-  std::ostream& trace = traceFile.empty() ? std::cout : file;
-  const int status = engine::runHeadless(options, trace, std::cerr);
-  if (status == 0 && !trace) {
+  if (!traceFile.empty()) options.traceFile = traceFile;
+  const int status = engine::runHeadless(options, std::cout, std::cerr);
+  if (status == 0 && !std::cout) {
     std::fputs("umbral run: writing the trace failed\n", stderr);
     return 1;
   }

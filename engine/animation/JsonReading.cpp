@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/assets/JsonText.h"
 #include "engine/core/Errors.h"
 
 namespace engine::json_reading {
@@ -113,8 +114,8 @@ std::vector<float> Reader::numbers(size_t count) const {
 
 nlohmann::json parse(std::string_view bytes, std::string_view kind, std::string_view source) {
   try {
-    return nlohmann::json::parse(bytes.begin(), bytes.end());
-  } catch (const nlohmann::json::parse_error& e) {
+    return parseJsonText(bytes);
+  } catch (const JsonTextError& e) {
     throw ArgumentError(std::string(kind) + " '" + std::string(source) +
                         "': not valid JSON: " + e.what());
   }

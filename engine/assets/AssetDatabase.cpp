@@ -1,9 +1,8 @@
 #include "engine/assets/AssetDatabase.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/assets/JsonDocument.h"
+#include "engine/assets/JsonText.h"
+#include "engine/core/Files.h"
 
 namespace engine {
 namespace detail {
@@ -23,8 +22,8 @@ std::mutex& loadersMutex() {
 std::shared_ptr<const void> loadJson(const AssetFile& file, AssetDatabase&) {
   auto asset = std::make_shared<JsonDocument>();
   try {
-    asset->document = nlohmann::json::parse(file.bytes);
-  } catch (const nlohmann::json::parse_error& e) {
+    asset->document = parseJsonText(file.bytes);
+  } catch (const JsonTextError& e) {
     throw ArgumentError(std::string("not valid JSON: ") + e.what());
   }
   return asset;
@@ -62,6 +61,8 @@ AssetDatabase::AssetDatabase(std::filesystem::path root) : root_(std::move(root)
 
 std::string AssetDatabase::normalise(std::string_view path) {
   if (path.empty()) throw ArgumentError("An asset path may not be empty");
+  if (path.find('\0') != std::string_view::npos)
+    throw ArgumentError("Asset path '" + printable(path) + "' holds a NUL character");
   const std::string text(path);
   if (text.find('\\') != std::string::npos)
     throw ArgumentError("Asset path '" + text + "' must use '/' between names");
@@ -79,21 +80,45 @@ std::string AssetDatabase::normalise(std::string_view path) {
   return result;
 }
 
+namespace {
+
+// Whether `path` is `root` or lies below it; both are resolved paths.
+bool isWithin(const std::filesystem::path& path, const std::filesystem::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty() && std::next(r) == root.end()) break;  // a root written with a trailing '/'
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 AssetFile AssetDatabase::read(std::string_view path) const {
   AssetFile file;
   file.path = normalise(path);
   file.fullPath = root_ / file.path;
+  // Links are followed before the check, so a link inside the folder cannot reach a file
+  // outside it; the file read is the one checked.
   std::error_code ec;
-  if (!std::filesystem::exists(file.fullPath, ec))
+  const std::filesystem::path root = std::filesystem::canonical(root_, ec);
+  if (ec)
+    throw ArgumentError("Asset '" + file.path + "' cannot be read: the asset folder " +
+                        root_.string() + " does not exist");
+  const std::filesystem::path resolved = std::filesystem::canonical(file.fullPath, ec);
+  if (ec)
     throw ArgumentError("Asset '" + file.path + "' does not exist (looked for " +
                         file.fullPath.string() + ")");
-  if (!std::filesystem::is_regular_file(file.fullPath, ec))
-    throw ArgumentError("Asset '" + file.path + "' is not a file");
-  std::ifstream in(file.fullPath, std::ios::binary);
-  std::ostringstream contents;
-  if (in) contents << in.rdbuf();
-  if (!in || in.bad()) throw ArgumentError("Asset '" + file.path + "' cannot be read");
-  file.bytes = std::move(contents).str();
+  if (!isWithin(resolved, root))
+    throw ArgumentError("Asset '" + file.path + "' leads out of the asset folder through a link");
+  try {
+    file.bytes = readRegularFile(resolved, kMaxAssetFileBytes);
+  } catch (const ArgumentError& e) {
+    const std::string what = e.what();
+    if (what.rfind("is a folder", 0) == 0)
+      throw ArgumentError("Asset '" + file.path + "' is not a file");
+    throw ArgumentError("Asset '" + file.path + "' " + what);
+  }
   return file;
 }
 

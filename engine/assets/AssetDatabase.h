@@ -2,8 +2,9 @@
 // Assets by path under one root folder (the project's assets/), loaded once and shared.
 //
 // A path in data is relative to the root, with '/' between names: "sounds/step.wav". Absolute
-// paths and paths that climb out of the root ("..") are refused, so scene data can only reach
-// files of the project. Each asset type has one loader, registered by the subsystem that owns
+// paths, paths that climb out of the root ("..") and links that lead out of it are refused, so
+// scene data can only reach files of the project; only regular files are read, at most
+// kMaxAssetFileBytes each. Each asset type has one loader, registered by the subsystem that owns
 // the type (registerAssetLoader below); the database reads the file and hands its bytes over.
 
 #include <filesystem>
@@ -31,6 +32,9 @@ struct AssetFile {
 };
 
 class AssetDatabase;
+
+// An asset file larger than this is refused.
+inline constexpr std::size_t kMaxAssetFileBytes = std::size_t{256} << 20;
 
 namespace detail {
 
@@ -85,13 +89,14 @@ class AssetDatabase {
 
   const std::filesystem::path& root() const { return root_; }
 
-  // The path in its normal form ("a/./b" -> "a/b"). ArgumentError when it is empty,
-  // absolute, or climbs out of the root.
+  // The path in its normal form ("a/./b" -> "a/b"). ArgumentError when it is empty, holds a
+  // NUL, is absolute, or climbs out of the root.
   static std::string normalise(std::string_view path);
 
   // The asset at `path`, loaded at the first request and shared after. ArgumentError naming
-  // the path when the path is refused, the file is missing or unreadable, no loader is
-  // registered for T, or the loader refuses the file.
+  // the path when the path is refused, the file is missing, unreadable, not a regular file,
+  // too large or reached through a link out of the root, no loader is registered for T, or
+  // the loader refuses the file.
   template <class T>
   std::shared_ptr<const T> load(std::string_view path) {
     return std::static_pointer_cast<const T>(loadErased(typeid(T), typeName<T>(), path));

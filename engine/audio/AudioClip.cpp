@@ -5,6 +5,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Files.h"
 
 namespace engine {
 
@@ -74,7 +75,7 @@ AudioClipPtr loadWav(std::string_view bytes, std::string name) {
 
   bool haveFormat = false;
   int channels = 0;
-  int sampleRate = 0;
+  uint32_t sampleRate = 0;
   const char* samples = nullptr;
   size_t sampleBytes = 0;
   size_t pos = 12;
@@ -87,7 +88,7 @@ AudioClipPtr loadWav(std::string_view bytes, std::string name) {
     const size_t length = read32(data + pos + 4);
     const size_t body = pos + 8;
     if (length > size - body) {
-      fail("truncated: the '" + id + "' chunk announces " + std::to_string(length) +
+      fail("truncated: the '" + printable(id) + "' chunk announces " + std::to_string(length) +
            " bytes, but only " + std::to_string(size - body) + " follow");
     }
     if (id == "fmt ") {
@@ -95,7 +96,7 @@ AudioClipPtr loadWav(std::string_view bytes, std::string name) {
       uint16_t format = read16(data + body);
       if (format == kFormatExtensible && length >= 40) format = read16(data + body + 24);
       channels = read16(data + body + 2);
-      sampleRate = static_cast<int>(read32(data + body + 4));
+      sampleRate = read32(data + body + 4);
       const int bits = read16(data + body + 14);
       if (format != kFormatPcm || bits != 16)
         fail("only 16-bit integer PCM is supported (format " + std::to_string(format) + ", " +
@@ -120,7 +121,8 @@ AudioClipPtr loadWav(std::string_view bytes, std::string name) {
   std::vector<int16_t> pcm(sampleBytes / 2);
   for (size_t i = 0; i < pcm.size(); ++i)
     pcm[i] = static_cast<int16_t>(read16(samples + 2 * i));
-  return std::make_shared<const AudioClip>(std::move(name), channels, sampleRate, std::move(pcm));
+  return std::make_shared<const AudioClip>(std::move(name), channels, static_cast<int>(sampleRate),
+                                           std::move(pcm));
 }
 
 std::string encodeWav(int channels, int sampleRate, std::span<const int16_t> samples) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -94,7 +95,22 @@ AudioSystem* AudioSystem::current() {
 
 // --- Opening ---------------------------------------------------------------------------------
 
+namespace {
+bool gAudioLibraryStarted = false;
+}  // namespace
+
+void AudioSystem::keepOffSoundServers() {
+  // The audio library chooses its output drivers once, when first used, and starting them
+  // connects to the system's sound server even for a loopback device that never plays there. A
+  // process whose first mixer is a loopback one (headless runs, tests) gets only the silent
+  // driver, so it opens no such connection; a device asked for later in it is silent.
+  if (gAudioLibraryStarted) return;
+  gAudioLibraryStarted = true;
+  ::setenv("ALSOFT_DRIVERS", "null", 1);
+}
+
 bool AudioSystem::openDevice() {
+  gAudioLibraryStarted = true;
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return false;
   const ALCint attributes[] = {ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 255, 0};
@@ -114,6 +130,7 @@ bool AudioSystem::openDevice() {
 }
 
 void AudioSystem::openLoopback() {
+  keepOffSoundServers();
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
     throw ArgumentError("The audio library has no loopback device (ALC_SOFT_loopback)");
   auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
@@ -329,6 +346,11 @@ void AudioSystem::renderDue() {
   // The frames due by now on the engine's unscaled clock, counted from the start, so a
   // sixtieth of a second that is no whole number of frames does not drift.
   const int64_t due = std::llround(engine_.time().unscaledTime() * sampleRate_);
+  // At most the engine's maximum frame time is mixed in one frame, as the game itself never
+  // advances further: a step of minutes skips the rest instead of mixing minutes at once.
+  const int64_t most =
+      std::llround(static_cast<double>(engine_.time().maximumDeltaTime()) * sampleRate_);
+  if (due - rendered_ > most) rendered_ = due - most;
   while (rendered_ < due) {
     const size_t frames = static_cast<size_t>(std::min<int64_t>(due - rendered_, kChunkFrames));
     const std::span<float> chunk(scratch_.data(), frames * 2);

@@ -97,6 +97,7 @@ class AudioSystem final : public FrameSystem {
   };
 
   void openLoopback();
+  static void keepOffSoundServers();
   bool openDevice();
   void createVoices(int count);
   uint32_t bufferFor(const AudioClip& clip);

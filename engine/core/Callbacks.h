@@ -3,6 +3,11 @@
 // Invoking it calls each entry in order, each inside the error guard, so one failing callback
 // does not keep the others from running. An entry bound to an object is skipped once that
 // object has been destroyed.
+//
+// Lists may call lists (a relay entry that sends another event), up to kMaxCallbackNesting deep.
+// A deeper call is a loop in the data (an event that sends itself, two that send each other): it
+// logs one error naming the chain of calls, and the lists inside the outermost one stop, so the
+// frame goes on.
 
 #include <functional>
 #include <string>
@@ -11,6 +16,8 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+
+inline constexpr int kMaxCallbackNesting = 32;
 
 class CallbackList {
  public:

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/audio/SoundReports.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Engine.h"
@@ -67,25 +68,66 @@ std::filesystem::path defaultAssetRoot(const std::filesystem::path& scene) {
   return std::filesystem::current_path(ec) / "assets";
 }
 
-int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& errors) {
+namespace {
+
+// The options' own problem, or empty when they can be run.
+std::string checkOptions(const RunOptions& options) {
+  if (!(options.step >= kMinRunStep && options.step <= kMaxRunStep))
+    return fmt::format("the step must be {} to {} s, got {} s", kMinRunStep, kMaxRunStep,
+                       options.step);
+  if (options.frames && options.seconds) return "give --frames or --seconds, not both";
+  if (options.frames && (*options.frames < 0 || *options.frames > kMaxRunFrames))
+    return fmt::format("a run has 0 to {} frames, got {}", kMaxRunFrames, *options.frames);
+  if (options.seconds) {
+    if (!(*options.seconds >= 0) || !std::isfinite(*options.seconds))
+      return "the run's length must be 0 s or more";
+    if (*options.seconds / options.step > static_cast<double>(kMaxRunFrames))
+      return fmt::format("{} s at a step of {} s is more than {} frames", *options.seconds,
+                         options.step, kMaxRunFrames);
+  }
+  for (const Screenshot& shot : options.screenshots)
+    if (!(shot.time >= 0) || !std::isfinite(shot.time) || shot.file.empty())
+      return "a screenshot needs a time of 0 s or more and a file name";
+  for (size_t i = 0; i < options.watches.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (options.watches[i] == options.watches[j])
+        return "the watch path '" + options.watches[i] + "' is given twice";
+  if (options.assetRoot) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*options.assetRoot, ec))
+      return "the asset folder '" + options.assetRoot->string() + "' does not exist";
+  }
+  // No output may be an input, nor another output: either would be written over.
+  std::vector<std::pair<std::string, std::filesystem::path>> inputs{{"the scene", options.scene}};
+  if (options.input) inputs.emplace_back("the input script", *options.input);
+  std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+  if (options.traceFile) outputs.emplace_back("the trace", *options.traceFile);
+  for (const Screenshot& shot : options.screenshots)
+    outputs.emplace_back("the screenshot at " + fmt::format("{}", shot.time) + " s", shot.file);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const auto& [what, file] = outputs[i];
+    for (const auto& [input, path] : inputs)
+      if (sameFile(file, path))
+        return what + " would be written over " + input + " (" + path.string() + ")";
+    for (size_t j = 0; j < i; ++j)
+      if (sameFile(file, outputs[j].second))
+        return what + " and " + outputs[j].first + " are one file (" + file.string() + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostream& errors) {
   if (!typeRegistry().problems().empty()) {
     for (const std::string& p : typeRegistry().problems())
       errors << "registration: " << p << "\n";
     return 1;
   }
-  if (!(options.step > 0) || !std::isfinite(options.step)) {
-    errors << "the step must be a positive number of seconds\n";
+  if (const std::string problem = checkOptions(options); !problem.empty()) {
+    errors << problem << "\n";
     return 1;
   }
-  if (options.frames && options.seconds) {
-    errors << "give --frames or --seconds, not both\n";
-    return 1;
-  }
-  for (const Screenshot& shot : options.screenshots)
-    if (!(shot.time >= 0) || !std::isfinite(shot.time) || shot.file.empty()) {
-      errors << "a screenshot needs a time of 0 s or more and a file name\n";
-      return 1;
-    }
   const int64_t frames = options.frames.value_or(-1);
   const double seconds = options.seconds.value_or(options.frames ? 0.0 : 1.0);
 
@@ -123,6 +165,16 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
     errors << e.what() << "\n";
     return 1;
   }
+  std::unique_ptr<ReplacementFile> traceFile;
+  if (options.traceFile) {
+    try {
+      traceFile = std::make_unique<ReplacementFile>(*options.traceFile);
+    } catch (const Error& e) {
+      errors << "the trace: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  std::ostream& trace = traceFile ? traceFile->stream() : traceStream;
   if (script) engine.addInputSource(*script);
 
   const WriteContext written{assets.get()};
@@ -148,6 +200,8 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
                    [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
   size_t nextShot = 0;
   int status = 0;
+  // Pictures taken, each put in its place when the run ends.
+  std::vector<std::unique_ptr<ReplacementFile>> pictures;
   auto takeScreenshots = [&] {
     Renderer* renderer = systems->renderer();
     for (; renderer && nextShot < shots.size() && shots[nextShot].time <= engine.time().time();
@@ -157,7 +211,9 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
         std::error_code ec;
         if (shot.file.has_parent_path())
           std::filesystem::create_directories(shot.file.parent_path(), ec);
-        renderer->saveScreenshot(shot.file);
+        auto picture = std::make_unique<ReplacementFile>(shot.file);
+        renderer->saveScreenshot(picture->temporaryPath());
+        pictures.push_back(std::move(picture));
         errors << "screenshot " << shot.file.string() << " at " << engine.time().time() << " s\n";
       } catch (const Error& e) {
         errors << e.what() << "\n";
@@ -171,7 +227,7 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
   for (;;) {
     const bool more =
         frames >= 0 ? engine.time().frameCount() < frames : engine.time().unscaledTime() < seconds;
-    if (!more || !engine.scene()) break;
+    if (!more || !engine.scene() || engine.time().frameCount() >= kMaxRunFrames) break;
     engine.step();
     line();
     takeScreenshots();
@@ -184,6 +240,22 @@ int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& er
     status = 1;
   }
   trace.flush();
+  for (const auto& picture : pictures) {
+    try {
+      picture->commit();
+    } catch (const Error& e) {
+      errors << e.what() << "\n";
+      status = 1;
+    }
+  }
+  if (traceFile) {
+    try {
+      traceFile->commit();
+    } catch (const Error& e) {
+      errors << "the trace: " << e.what() << "\n";
+      status = 1;
+    }
+  }
   return status;
 }
 

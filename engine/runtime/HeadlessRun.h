@@ -24,17 +24,25 @@ struct Screenshot {
 // The seed engine::random() gets for every run, so traces repeat.
 inline constexpr uint64_t kRunSeed = 0x756d6272616cull;
 
+// A run's fixed step lies in this range (s), and a run has at most kMaxRunFrames frames however
+// they are given, so no option makes a run that never ends.
+inline constexpr double kMinRunStep = 1e-4;
+inline constexpr double kMaxRunStep = 1.0;
+inline constexpr int64_t kMaxRunFrames = 10'000'000;
+
 struct RunOptions {
   std::filesystem::path scene;
   std::optional<std::filesystem::path> input;
   // At most one of the two; neither runs one second.
   std::optional<int64_t> frames;
   std::optional<double> seconds;
-  double step = 1.0 / 60.0;  // s per frame
-  std::vector<std::string> watches;
-  // The folder asset paths are relative to; by default the nearest folder named "assets" that
-  // holds the scene file, else ./assets.
+  double step = 1.0 / 60.0;          // s per frame, kMinRunStep..kMaxRunStep
+  std::vector<std::string> watches;  // each once
+  // The folder asset paths are relative to (it must exist); by default the nearest folder named
+  // "assets" that holds the scene file, else ./assets.
   std::optional<std::filesystem::path> assetRoot;
+  // Where the trace goes: this file, else the stream given to runHeadless.
+  std::optional<std::filesystem::path> traceFile;
   uint64_t seed = kRunSeed;
   // With any screenshot asked for, the run renders every frame at this size (px) through the
   // headless GL; the folders of the files are made when missing.
@@ -46,11 +54,14 @@ struct RunOptions {
   std::function<void(Engine&)> afterFrame;
 };
 
-// Runs and writes the trace to `trace`. Returns 0 after the run; 1 with the problem written to
-// `errors` when the scene, the script or a watch path is refused or no picture can be rendered
-// (nothing is run then), when the options are unusable, or when a screenshot could not be
-// written or its moment lies after the run's end (the run is complete then). Each screenshot
-// written is named on `errors` too, as a note.
+// Runs and writes the trace to `options.traceFile`, or else to `trace`. Returns 0 after the run;
+// 1 with the problem written to `errors` when the scene, the script or a watch path is refused
+// or no picture can be rendered, when the options are unusable (an output that is one of the
+// run's inputs or another output among them), nothing being run then; or when a screenshot or
+// the trace file could not be written or a screenshot's moment lies after the run's end (the
+// run is complete then). Output files are written under temporary names beside their targets
+// and renamed into place when the run ends, so a refused or interrupted run leaves every
+// existing file as it was. Each screenshot written is named on `errors` too, as a note.
 int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& errors);
 
 // The asset folder a run of `scene` uses when none is given.

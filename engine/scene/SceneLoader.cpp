@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/assets/JsonText.h"
+#include "engine/core/Files.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflection/LoadError.h"
@@ -262,41 +264,20 @@ TemplateSource* templateSourceOf(const GameObject& object) {
 
 Json parseSceneText(std::string_view text, const std::string& file) {
   try {
-    return Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    size_t line = 1;
-    size_t column = 1;
-    const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    // Keep nlohmann's explanation, drop its own position prefix.
-    if (const size_t colon = what.find(": "); colon != std::string::npos)
-      what = what.substr(colon + 2);
-    throw LoadError(file, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                    "malformed JSON: " + what);
-  } catch (const Json::exception& e) {
-    // A number beyond the range of a double is refused by the parser with no position.
-    std::string what = e.what();
-    if (const size_t bracket = what.find("] "); bracket != std::string::npos)
-      what = what.substr(bracket + 2);
-    throw LoadError(file, "", "malformed JSON: " + what);
+    return parseJsonText(text);
+  } catch (const JsonTextError& e) {
+    throw LoadError(file, e.place(), e.problem());
   }
 }
 
 Json readSceneFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LoadError(file.string(), "", "the scene file cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw LoadError(file.string(), "", "the scene file cannot be read");
-  return parseSceneText(text.str(), file.string());
+  std::string text;
+  try {
+    text = readRegularFile(file, kMaxSceneFileBytes);
+  } catch (const ArgumentError& e) {
+    throw LoadError(file.string(), "", std::string("the file ") + e.what());
+  }
+  return parseSceneText(text, file.string());
 }
 
 void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::string& file,

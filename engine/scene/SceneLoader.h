@@ -28,9 +28,14 @@ class Scene;
 // Objects may nest this deep; deeper data is refused rather than risking the stack.
 inline constexpr int kMaxSceneDepth = 128;
 
-// Parses scene text (comments allowed). LoadError "FILE: line L, column C: malformed JSON ...".
+// Scene and input-script files are refused past this size.
+inline constexpr std::size_t kMaxSceneFileBytes = std::size_t{16} << 20;
+
+// Parses scene text (comments allowed, a key twice in one object refused). LoadError "FILE: line
+// L, column C: malformed JSON ..." or "FILE: /objects/0/name: the key 'name' is given twice ...".
 nlohmann::json parseSceneText(std::string_view text, const std::string& file);
-// Reads and parses a file. LoadError when it is missing, unreadable or malformed.
+// Reads and parses a file. LoadError when it is missing, unreadable, not a regular file, larger
+// than kMaxSceneFileBytes or malformed.
 nlohmann::json readSceneFile(const std::filesystem::path& file);
 
 // Loads the scene through Engine::loadScene: the current scene is unloaded, the new one built,

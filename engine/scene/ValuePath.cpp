@@ -25,7 +25,10 @@ Split split(std::string_view text, Scene& scene) {
     const size_t dot = after.find('.');
     out.component = std::string(after.substr(0, dot));
     if (out.component.empty()) throw ArgumentError("no component type after ':'");
-    if (dot != std::string_view::npos) out.rest = std::string(after.substr(dot + 1));
+    if (dot != std::string_view::npos) {
+      out.rest = std::string(after.substr(dot + 1));
+      if (out.rest.empty()) throw ArgumentError("'" + std::string(text) + "' ends with '.'");
+    }
     return out;
   }
   for (size_t dot = text.rfind('.'); dot != std::string_view::npos && dot > 0;
@@ -43,22 +46,42 @@ Split split(std::string_view text, Scene& scene) {
   throw ArgumentError("no object at the start of '" + std::string(text) + "'");
 }
 
-// "a.b[2].c" -> a, b, 2, c
+// "a.b[2].c" -> a, b, 2, c. Names are joined by '.'; an index is written "[2]" (digits only)
+// or as a name of digits; anything else, an empty name or an unclosed bracket is refused.
 std::vector<std::string> tokens(std::string_view text) {
   std::vector<std::string> out;
-  std::string current;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.' || c == '[' || c == ']') {
-      if (!current.empty()) out.push_back(std::move(current));
-      current.clear();
-      if (c == ']' && i + 1 < text.size() && text[i + 1] != '.' && text[i + 1] != '[')
-        throw ArgumentError("'" + std::string(text) + "' has something after ']' other than '.'");
+  const auto bad = [&](const std::string& why) {
+    throw ArgumentError("'" + std::string(text) + "' " + why);
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '[') {
+      const size_t close = text.find(']', i);
+      if (close == std::string_view::npos) bad("has a '[' without its ']'");
+      const std::string_view digits = text.substr(i + 1, close - i - 1);
+      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        bad("has '[" + std::string(digits) + "]', which is not a list index");
+      out.emplace_back(digits);
+      i = close + 1;
+      if (i < text.size() && text[i] != '.' && text[i] != '[')
+        bad("has something after ']' other than '.' or '['");
+      if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (i == text.size()) bad("ends with '.'");
+      }
       continue;
     }
-    current += c;
+    const size_t end = text.find_first_of(".[]", i);
+    const std::string_view name = text.substr(i, end == std::string_view::npos ? end : end - i);
+    if (name.empty()) bad("has an empty name");
+    if (end != std::string_view::npos && text[end] == ']') bad("has a ']' without its '['");
+    out.emplace_back(name);
+    i = end == std::string_view::npos ? text.size() : end;
+    if (i < text.size() && text[i] == '.') {
+      ++i;
+      if (i == text.size()) bad("ends with '.'");
+    }
   }
-  if (!current.empty()) out.push_back(std::move(current));
   return out;
 }
 

@@ -2,7 +2,6 @@
 // exit statuses, and every registered component type present in both programs.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "engine/reflection/Registration.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/HeadlessRun.h"
+#include "support/Runs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -26,43 +26,10 @@ using engine::Json;
 const fs::path kSource = UMBRAL_SOURCE_DIR;
 const fs::path kScenes = kSource / "assets" / "scenes";
 
-struct Outcome {
-  int status;
-  std::string trace;
-  std::string errors;
-};
-
-Outcome runInProcess(const engine::RunOptions& options) {
-  std::ostringstream trace;
-  std::ostringstream errors;
-  const int status = engine::runHeadless(options, trace, errors);
-  return {status, trace.str(), errors.str()};
-}
-
-std::vector<Json> lines(const std::string& trace) {
-  std::vector<Json> out;
-  std::istringstream in(trace);
-  for (std::string line; std::getline(in, line);)
-    out.push_back(Json::parse(line));
-  return out;
-}
-
-// Runs the real executable; standard output and error are captured in files.
-Outcome runUmbral(const std::string& arguments) {
-  const fs::path dir = test::tempDir("umbral-runner-test");
-  const fs::path out = dir / "umbral-runner-test.out";
-  const fs::path err = dir / "umbral-runner-test.err";
-  const std::string command = std::string(UMBRAL_EXE) + " " + arguments + " >" + out.string() +
-                              " 2>" + err.string() + " </dev/null";
-  const int raw = std::system(command.c_str());
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-}
+using test::lines;
+using test::Outcome;
+using test::runInProcess;
+using test::runUmbral;
 
 engine::RunOptions falling() {
   engine::RunOptions o;

@@ -182,3 +182,22 @@ TEST_F(Mixing, DestroyingASourceOrAClipFreesWhatTheMixerHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MixingBound, AFrameLongerThanTheMaximumFrameTimeMixesOnlyThatMuch) {
+  // A step of 100 s: the game advances by the maximum frame time (1/3 s), and so does the mix,
+  // instead of mixing 100 s of sound in one frame.
+  engine::Engine engine({.fixedStep = 100.0});
+  engine::AudioSystem audio{engine, {.backend = engine::AudioBackend::Loopback}};
+  engine.loadScene("Test", [](engine::Scene&) {});
+  audio.startCapture(static_cast<size_t>(10 * kRate));
+  engine.runFrames(2);
+  const auto most = static_cast<size_t>(
+      std::llround(static_cast<double>(engine.time().maximumDeltaTime()) * kRate));
+  EXPECT_LE(audio.captured().size(), 2 * 2 * most) << "two frames of at most 1/3 s, stereo";
+  EXPECT_GT(audio.captured().size(), 0u);
+  engine.unloadScene();
+}
+
+}  // namespace

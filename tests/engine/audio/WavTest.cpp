@@ -72,6 +72,8 @@ TEST(Wav, TruncatedOrForeignDataIsRefusedSayingWhatIsWrong) {
        "only 16-bit integer PCM is supported (format 3"},  // float
       {with(22, std::string("\x03\0", 2)), "3 channels; only mono and stereo"},
       {with(36, "junk"), "truncated: the file ends before a data chunk"},  // misnamed
+      {with(24, std::string("\xff\xff\xff\xff", 4)), "a sample rate of 4294967295 Hz"},
+      {with(24, std::string("\0\0\0\0", 4)), "a sample rate of 0 Hz"},
       {with(40, std::string("\x03\0\0\0", 4)).substr(0, 47),
        "the data chunk's 3 bytes end inside a sample frame of 4 bytes"},
   };

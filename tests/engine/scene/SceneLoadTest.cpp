@@ -297,6 +297,14 @@ TEST_F(SceneLoad, BadDataIsRefusedWholeWithThePlaceAndWhatIsWrong) {
        "malformed JSON"},
       {"number beyond a double", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "",
        "malformed JSON: number overflow"},
+      // The text that failed is not quoted: a file read by mistake stays unread.
+      {"not JSON at all", "\n  secret-token", "line 2, column 3",
+       "malformed JSON: syntax error while parsing value - invalid literal"},
+      {"a key given twice", R"({"objects": [{"name": "A"}, {"name": "B", "name": "C"}]})",
+       "/objects/1/name", "the key 'name' is given twice in one object"},
+      {"a field given twice", head + R"({"name": "B", "components": [{"type": "TestEverything",
+         "fields": {"count": 1, "count": 2}}]}]})",
+       "/objects/1/components/0/fields/count", "the key 'count' is given twice"},
       {"unknown type", head + R"({"name": "B", "components": [{"type": "Nope"}]}]})",
        "/objects/1/components/0/type", "unknown component type 'Nope'"},
       {"unknown field", head + R"({"name": "B", "components": [{"type": "TestEverything",
@@ -375,6 +383,8 @@ TEST_F(SceneLoad, BadDataIsRefusedWholeWithThePlaceAndWhatIsWrong) {
       EXPECT_EQ(e.file(), "test.json");
       EXPECT_EQ(e.place(), c.place);
       EXPECT_NE(e.problem().find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(e.problem().find("secret-token"), std::string::npos) << e.what();
+      EXPECT_EQ(e.problem().find("last read"), std::string::npos) << e.what();
       const std::string at = c.place.empty() ? "" : c.place + ": ";
       EXPECT_EQ(std::string(e.what()).rfind("test.json: " + at, 0), 0u) << e.what();
     }

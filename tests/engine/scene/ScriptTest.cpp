@@ -99,6 +99,16 @@ TEST_F(Scripts, BadWatchPathsSayWhatIsMissing) {
       {"Player.One:Camera.fov", "no field 'fov' in Camera (its fields: fieldOfView,"},
       {"Player.One:Camera.fieldOfView.x", "'x' goes into a value that has no parts"},
       {"Relay:AnimationEvent.AnimationEvents.first", "'first' is not a list index"},
+      // Read whole, never up to a typo.
+      {"Relay:AnimationEvent.AnimationEvents[0.EventCallName", "has a '[' without its ']'"},
+      {"Relay:AnimationEvent.AnimationEvents[0", "has a '[' without its ']'"},
+      {"Relay:AnimationEvent.AnimationEvents[x]", "'[x]', which is not a list index"},
+      {"Relay:AnimationEvent.AnimationEvents[]", "'[]', which is not a list index"},
+      {"Relay:AnimationEvent.AnimationEvents0]", "a ']' without its '['"},
+      {"Relay:AnimationEvent.AnimationEvents..0", "an empty name"},
+      {"Relay:AnimationEvent.AnimationEvents[0].", "ends with '.'"},
+      {"Relay:AnimationEvent.", "ends with '.'"},
+      {"Relay:AnimationEvent.AnimationEvents[0]EventCallName", "after ']' other than"},
   };
   for (const auto& [path, message] : cases) {
     SCOPED_TRACE(path);

@@ -9,9 +9,11 @@
 #include <streambuf>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflection/Registration.h"
 #include "engine/runtime/HeadlessRun.h"
+#include "engine/scene/InputScript.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace {
@@ -165,6 +167,50 @@ void EngineFramesSmallScene(benchmark::State& state) {
       10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(EngineFramesSmallScene)->Unit(benchmark::kMillisecond);
+
+// An input script of N key events written in reverse order of their frames: reading it (the
+// events sorted once) and pumping every frame until all have gone out.
+void ReadReversedScript(benchmark::State& state) {
+  engine::ScopedSink quiet(std::make_shared<Quiet>());
+  engine::Engine engine({.fixedStep = 1.0 / 60.0});
+  engine::loadSceneJson(engine, engine::parseSceneText(kSmallScene, "small.json"), "small.json",
+                        nullptr);
+  const auto n = static_cast<int>(state.range(0));
+  engine::Json events = engine::Json::array();
+  for (int i = n; i > 0; --i)
+    events.push_back({{"frame", i}, {"keyDown", i % 2 ? "W" : "S"}});
+  const engine::Json script{{"events", events}};
+  engine::Input input;
+  for (auto _ : state) {
+    auto read = engine::InputScript::read(script, "script.json", *engine.scene(), nullptr);
+    read->scriptedInput().pump(input, n, 0.0);
+    benchmark::DoNotOptimize(read->scriptedInput().pendingCount());
+  }
+  state.counters["events/s"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadReversedScript)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One frame's pump of a script holding N field assignments, all due later: what a frame costs
+// while a long script waits.
+void PumpWaitingScript(benchmark::State& state) {
+  engine::ScopedSink quiet(std::make_shared<Quiet>());
+  engine::Engine engine({.fixedStep = 1.0 / 60.0});
+  engine::loadSceneJson(engine, engine::parseSceneText(kSmallScene, "small.json"), "small.json",
+                        nullptr);
+  const auto n = static_cast<int>(state.range(0));
+  engine::Json events = engine::Json::array();
+  for (int i = 0; i < n; ++i)
+    events.push_back({{"frame", 1'000'000 + i}, {"set", "Ball:BenchDrifter.floor"}, {"value", 1}});
+  auto script = engine::InputScript::read(engine::Json{{"events", events}}, "script.json",
+                                          *engine.scene(), nullptr);
+  engine.addInputSource(*script);
+  for (auto _ : state)
+    engine.runFrames(1);
+  engine.removeInputSource(*script);
+}
+BENCHMARK(PumpWaitingScript)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) and
-# fuzzes each for SECONDS (default 20): the scene loader (scene) and the string and pattern
-# functions of the utilities (text). Each corpus grows in build/fuzz/NAME-corpus and is kept
-# between runs; a finding is written to build/fuzz/NAME/ and fails the run.
-# At length, by hand: fuzz/run.sh 3600, or fuzz/run.sh 3600 text for one target.
+# fuzzes each for SECONDS (default 20), one after another:
+#   fuzz/run.sh [SECONDS] [TARGET...]   targets: scene frames script watch asset text (default all)
+# What each reaches is in docs/SCENES.md ("Fuzzing"). Each corpus grows in build/fuzz/NAME-corpus,
+# seeded with the project's own files, and is kept between runs; a finding is written to
+# build/fuzz/NAME/ and fails the run. At length, by hand: fuzz/run.sh 3600, or
+# fuzz/run.sh 3600 frames for one target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(scene text)
+[ ${#targets[@]} -gt 0 ] || targets=(scene frames script watch asset text)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# fuzz NAME MAX_LEN DICT SEED...
+# fuzz NAME PROGRAM MAX_LEN TIMEOUT DICT SEED...: TIMEOUT is what one input may take (s).
 fuzz() {
-  local name=$1 max_len=$2 dict=$3
-  shift 3
-  local exe=build/fuzz/fuzz/${name}_fuzz findings=build/fuzz/$name corpus=build/fuzz/$name-corpus
+  local name=$1 program=$2 max_len=$3 timeout=$4 dict=$5
+  shift 5
+  local exe=build/fuzz/fuzz/$program findings=build/fuzz/$name corpus=build/fuzz/$name-corpus
   echo "== fuzz: $name"
   mkdir -p "$corpus" "$findings"
   cp "$@" "$corpus"/
@@ -34,7 +36,7 @@ fuzz() {
       exit 1
     fi
   done
-  "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" -rss_limit_mb=2048 \
     -dict="$dict" -artifact_prefix="$findings"/ -print_final_stats=1 "$corpus" 2>&1 |
     grep -E "^#[0-9]+ *DONE|Done|ERROR|SUMMARY|stat::number_of_executed_units|==[0-9]+==" || true
   # libFuzzer's own status is lost in the pipe: a finding leaves an artifact behind.
@@ -44,10 +46,31 @@ fuzz() {
   fi
 }
 
+# The scene files (not the scripts, tours and shot lists beside them), whole: the demo and the
+# rig are the richest seeds.
+scenes=()
+for f in assets/scenes/*.json; do
+  case $f in *-input.json | *-tour.json | *-shots.json) ;; *) scenes+=("$f") ;; esac
+done
+sounds=()
+for f in assets/sounds/*.wav; do [ -e "$f" ] && sounds+=("$f"); done
+
 for target in "${targets[@]}"; do
   case $target in
-    scene) fuzz scene 4096 fuzz/scene.dict fuzz/corpus/*.json assets/scenes/*.json ;;
-    text) fuzz text 4096 fuzz/text.dict fuzz/text-corpus/* ;;
-    *) echo "fuzz: unknown target '$target' (scene, text)" >&2; exit 2 ;;
+    scene) fuzz scene scene_fuzz 65536 10 fuzz/scene.dict fuzz/corpus/*.json assets/scenes/*.json ;;
+    frames) fuzz frames scene_frames_fuzz 65536 30 fuzz/scene.dict fuzz/corpus/*.json "${scenes[@]}" ;;
+    script)
+      fuzz script input_script_fuzz 16384 10 fuzz/script.dict assets/scenes/*-input.json \
+        assets/scenes/*-tour.json
+      ;;
+    watch) fuzz watch watch_path_fuzz 256 10 fuzz/watch.dict fuzz/watch-corpus/* ;;
+    asset)
+      fuzz asset asset_fuzz 16384 10 fuzz/asset.dict assets/animation/*/*.json "${sounds[@]}"
+      ;;
+    text) fuzz text text_fuzz 4096 10 fuzz/text.dict fuzz/text-corpus/* ;;
+    *)
+      echo "fuzz: unknown target '$target' (scene, frames, script, watch, asset, text)" >&2
+      exit 2
+      ;;
   esac
 done

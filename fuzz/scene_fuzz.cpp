@@ -13,26 +13,21 @@
 #include "engine/loop/Engine.h"
 #include "engine/reflection/LoadError.h"
 #include "engine/scene/SceneLoader.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
-class Silent final : public engine::LogSink {
- public:
-  void write(engine::LogLevel, std::string_view) override {}
-};
-
 struct Harness {
-  engine::ScopedSink sink{std::make_shared<Silent>()};
+  engine::ScopedSink sink{std::make_shared<fuzz::Silent>()};
   engine::Engine engine{{.fixedStep = 1.0 / 64.0}};
-  std::shared_ptr<engine::AssetDatabase> assets =
-      std::make_shared<engine::AssetDatabase>(UMBRAL_ASSET_DIR);
+  std::shared_ptr<engine::AssetDatabase> assets = fuzz::projectAssets();
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = fuzz::text(data, size);
   try {
     engine::loadSceneJson(h.engine, engine::parseSceneText(text, "fuzz.json"), "fuzz.json",
                           h.assets);

@@ -21,6 +21,7 @@ run_preset tsan
 # The browser build, played in headless chromium at a phone's screen with touch.
 echo "== web: build and browser test"
 tools/test-web.sh
-# The scene loader and the text utilities under libFuzzer for a short while each
-# (fuzz/run.sh SECONDS runs them longer).
+# Every fuzz target under libFuzzer for a short while each (fuzz/run.sh SECONDS [TARGET...] runs
+# them longer).
+echo "== fuzz"
 fuzz/run.sh 20

@@ -162,27 +162,34 @@ InputEvent InputEvent::clearAxisOverride(std::string_view axis) {
   return checked(event);
 }
 
-void ScriptedInput::insert(std::vector<Entry>& entries, std::size_t pumped, double when,
-                           const InputEvent& event) {
+void ScriptedInput::insert(std::vector<Entry>& entries, double when, const InputEvent& event) {
   if (!std::isfinite(when)) {
     throw ArgumentError("Scripted input time must be finite, got " + std::to_string(when));
   }
-  Entry entry{when, nextOrder_, checked(event)};
-  // Only the part not pumped yet is kept sorted; upper_bound keeps equal times in the order
-  // added, and a time already passed lands first in line for the next pump.
-  const auto at =
-      std::upper_bound(entries.begin() + static_cast<std::ptrdiff_t>(pumped), entries.end(), when,
-                       [](double w, const Entry& e) { return w < e.when; });
-  entries.insert(at, entry);
+  // Appended in any order and sorted once, at the next pump: a script written backwards costs
+  // one sort, not an insertion in the middle for every event.
+  entries.push_back({when, nextOrder_, checked(event)});
   ++nextOrder_;
+  unsorted_ = true;
+}
+
+void ScriptedInput::sortPending() {
+  // Only the part not pumped yet; the order added breaks ties, and a time already passed lands
+  // first in line for this pump. std::sort, which allocates nothing.
+  const auto byWhen = [](const Entry& a, const Entry& b) {
+    return a.when < b.when || (a.when == b.when && a.order < b.order);
+  };
+  std::sort(byFrame_.begin() + static_cast<std::ptrdiff_t>(framePumped_), byFrame_.end(), byWhen);
+  std::sort(byTime_.begin() + static_cast<std::ptrdiff_t>(timePumped_), byTime_.end(), byWhen);
+  unsorted_ = false;
 }
 
 void ScriptedInput::addAtFrame(int frame, const InputEvent& event) {
-  insert(byFrame_, framePumped_, static_cast<double>(frame), event);
+  insert(byFrame_, static_cast<double>(frame), event);
 }
 
 void ScriptedInput::addAtTime(double gameTime, const InputEvent& event) {
-  insert(byTime_, timePumped_, gameTime, event);
+  insert(byTime_, gameTime, event);
 }
 
 void ScriptedInput::holdKey(Key key, int fromFrame, int toFrame) {
@@ -221,6 +228,7 @@ void ScriptedInput::swipe(int fingerId, Vec2 from, Vec2 to, int fromFrame, int t
 }
 
 void ScriptedInput::pump(Input& input, int frame, double gameTime) {
+  if (unsorted_) sortPending();
   const auto frameDue = [&] {
     return framePumped_ < byFrame_.size() &&
            byFrame_[framePumped_].when <= static_cast<double>(frame);
@@ -250,6 +258,7 @@ void ScriptedInput::clear() {
   byTime_.clear();
   framePumped_ = 0;
   timePumped_ = 0;
+  unsorted_ = false;
 }
 
 void ScriptedInput::pump(Input& input, const Time& time) {

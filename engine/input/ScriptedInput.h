@@ -52,7 +52,8 @@ struct InputEvent {
 
 // A timed list of input events for tests and headless runs. Events are scheduled either at a
 // frame number or at a game time (seconds); the engine calls pump just before
-// Input::beginFrame. Adding may allocate; pumping does not.
+// Input::beginFrame. Adding may allocate; pumping does not. Events may be added in any order:
+// they are sorted once, at the next pump, and each pump goes on from where the last one ended.
 class ScriptedInput final : public InputSource {
  public:
   // Both check the event again (and throw ArgumentError), so a hand-built event
@@ -89,14 +90,15 @@ class ScriptedInput final : public InputSource {
     InputEvent event;
   };
 
-  void insert(std::vector<Entry>& entries, std::size_t pumped, double when,
-              const InputEvent& event);
+  void insert(std::vector<Entry>& entries, double when, const InputEvent& event);
+  void sortPending();
 
   std::vector<Entry> byFrame_;
   std::vector<Entry> byTime_;
   std::size_t framePumped_ = 0;  // entries before these indices have been pumped
   std::size_t timePumped_ = 0;
   uint64_t nextOrder_ = 0;
+  bool unsorted_ = false;  // events were added since the last pump
 };
 
 }  // namespace engine

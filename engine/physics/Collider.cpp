@@ -15,25 +15,60 @@ namespace engine {
 // --- Scene data: each shape's registration ---
 namespace {
 
+// The shape rules that do not depend on the object's scale, shared by the check at load and the
+// shape built at run time (a script may still break them later).
+const char* meshProblem(const std::vector<Vec3>& vertices, const std::vector<int32_t>& indices) {
+  if (indices.empty() || indices.size() % 3 != 0)
+    return "a mesh needs a non-empty index list with three indices per triangle";
+  for (int32_t i : indices)
+    if (i < 0 || static_cast<size_t>(i) >= vertices.size())
+      return "a mesh index points past its vertices";
+  return nullptr;
+}
+const char* heightsProblem(int columns, int rows, const std::vector<float>& heights) {
+  if (columns < 2 || rows < 2 || heights.size() != static_cast<size_t>(columns) * rows)
+    return "a height field needs at least 2 x 2 samples and exactly rows x columns heights";
+  return nullptr;
+}
+// Scene data is refused at load for what the physics would refuse later.
+std::optional<FieldProblem> blame(const char* field, const char* problem) {
+  if (!problem) return std::nullopt;
+  return FieldProblem{field, problem};
+}
+
 [[maybe_unused]] const auto kBox = registerComponent<BoxCollider>("BoxCollider", [](auto& t) {
   registerColliderFields(t);
   t.field("size", &BoxCollider::size).unit("m");
+  t.check([](const BoxCollider& c) {
+    return blame("size", c.size.x > 0 && c.size.y > 0 && c.size.z > 0
+                             ? nullptr
+                             : "a box needs a positive size on every axis");
+  });
 });
 [[maybe_unused]] const auto kSphere =
     registerComponent<SphereCollider>("SphereCollider", [](auto& t) {
       registerColliderFields(t);
       t.field("radius", &SphereCollider::radius).range(0, 1e5).unit("m");
+      t.check([](const SphereCollider& c) {
+        return blame("radius", c.radius > 0 ? nullptr : "a sphere needs a positive radius");
+      });
     });
 [[maybe_unused]] const auto kCapsule =
     registerComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) {
       registerColliderFields(t);
       t.field("radius", &CapsuleCollider::radius).range(0, 1e5).unit("m");
       t.field("height", &CapsuleCollider::height).range(0, 1e5).unit("m");
+      t.check([](const CapsuleCollider& c) {
+        if (!(c.radius > 0)) return blame("radius", "a capsule needs a positive radius");
+        return blame("height", c.height > 0 ? nullptr : "a capsule needs a positive height");
+      });
     });
 [[maybe_unused]] const auto kMesh = registerComponent<MeshCollider>("MeshCollider", [](auto& t) {
   registerColliderFields(t);
   t.field("vertices", &MeshCollider::vertices).unit("m");
   t.field("indices", &MeshCollider::indices);
+  t.check(
+      [](const MeshCollider& c) { return blame("indices", meshProblem(c.vertices, c.indices)); });
 });
 [[maybe_unused]] const auto kHeightfield =
     registerComponent<HeightfieldCollider>("HeightfieldCollider", [](auto& t) {
@@ -42,6 +77,13 @@ namespace {
       t.field("rows", &HeightfieldCollider::rows).range(2, 4096);
       t.field("size", &HeightfieldCollider::size).unit("m");
       t.field("heights", &HeightfieldCollider::heights);
+      t.check([](const HeightfieldCollider& c) {
+        if (const char* p = heightsProblem(c.columns, c.rows, c.heights))
+          return blame("heights", p);
+        return blame("size", c.size.x > 0 && c.size.z > 0
+                                 ? nullptr
+                                 : "a height field needs a positive size along x and z");
+      });
     });
 
 float largest(Vec3 v) {
@@ -141,15 +183,7 @@ Collider::ShapeKey MeshCollider::shapeKey() const {
 BulletPtr<btCollisionShape> MeshCollider::makeShape(Vec3 scale, Vec3& offset,
                                                     const char*& problem) const {
   offset = {0, 0, 0};
-  if (indices.empty() || indices.size() % 3 != 0) {
-    problem = "a mesh needs a non-empty index list with three indices per triangle";
-    return nullptr;
-  }
-  for (int32_t i : indices)
-    if (i < 0 || static_cast<size_t>(i) >= vertices.size()) {
-      problem = "a mesh index points past its vertices";
-      return nullptr;
-    }
+  if ((problem = meshProblem(vertices, indices))) return nullptr;
   mesh_ = BulletPtr<btTriangleIndexVertexArray>(new btTriangleIndexVertexArray(
       static_cast<int>(indices.size() / 3), const_cast<int32_t*>(indices.data()),
       static_cast<int>(3 * sizeof(int32_t)), static_cast<int>(vertices.size()),
@@ -174,10 +208,7 @@ Collider::ShapeKey HeightfieldCollider::shapeKey() const {
 
 BulletPtr<btCollisionShape> HeightfieldCollider::makeShape(Vec3 scale, Vec3& offset,
                                                            const char*& problem) const {
-  if (columns < 2 || rows < 2 || heights.size() != static_cast<size_t>(columns) * rows) {
-    problem = "a height field needs at least 2 x 2 samples and exactly rows x columns heights";
-    return nullptr;
-  }
+  if ((problem = heightsProblem(columns, rows, heights))) return nullptr;
   const Vec3 extent = size * scale;
   if (!(extent.x > 0 && extent.z > 0)) {
     problem = "a height field needs a positive size along x and z";

@@ -221,6 +221,17 @@ class ComponentBuilder : public StructBuilder<C> {
     return addOperation(detail::makeOperation<C, R (Owner::*)(A...) const, A...>(name, fn));
   }
 
+  // A rule over the fields together, checked when scene data has set them: `rule(component)`
+  // gives the first problem (the field's scene name and what is wrong) or nothing, and a
+  // problem refuses the scene at that field's place, like a bad value.
+  template <class Rule>
+  ComponentBuilder& check(Rule rule) {
+    type_->check = [rule](const Component& c) -> std::optional<FieldProblem> {
+      return rule(static_cast<const C&>(c));
+    };
+    return *this;
+  }
+
  private:
   ComponentBuilder& addOperation(OperationInfo op);
   ComponentType* type_;

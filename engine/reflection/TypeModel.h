@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -116,6 +117,13 @@ struct OperationInfo {
   std::function<Call(const Json& args, ReadContext& ctx)> bind;
 };
 
+// A problem of a component's fields together, which no field's own check sees (a box's size of
+// zero, a mesh index past its vertices): the field to blame and what is wrong with it.
+struct FieldProblem {
+  std::string field;
+  std::string problem;
+};
+
 struct ComponentType {
   std::string name;
   const std::type_info* type = nullptr;
@@ -125,6 +133,8 @@ struct ComponentType {
   bool (*isInstance)(const Component&) = nullptr;
   StructInfo fields;
   std::vector<OperationInfo> operations;
+  // Run on a component whose fields data has set; a problem refuses the scene at that field.
+  std::function<std::optional<FieldProblem>(const Component&)> check;
 
   const OperationInfo* findOperation(std::string_view name) const;
   std::string operationNames() const;

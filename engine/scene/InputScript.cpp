@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/Errors.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -11,6 +13,9 @@
 
 namespace engine {
 namespace {
+
+// Frames of a script, and the frames its events end at, stay within an int.
+constexpr int64_t kLastScriptFrame = int64_t{1} << 30;
 
 // The action keys of an event, and the further keys each takes.
 struct Kind {
@@ -102,7 +107,7 @@ std::unique_ptr<InputScript> InputScript::read(const Json& document, const std::
       if (when < 0) ctx.fail("a time is at least 0");
     } else {
       const auto f = ctx.at("frame");
-      when = static_cast<double>(detail::readInteger(e["frame"], ctx, 0, 1u << 30));
+      when = static_cast<double>(detail::readInteger(e["frame"], ctx, 0, kLastScriptFrame));
     }
     const Kind* kind = nullptr;
     for (const Kind& k : kKinds)
@@ -170,9 +175,17 @@ std::unique_ptr<InputScript> InputScript::read(const Json& document, const std::
       if (action == "touchHold") {
         // Down and still for `duration` (seconds, or frames for a frame event), then lifted.
         const double length = beside("duration", [&](const Json& d) {
-          const double x = hasTime ? detail::readNumber(d, ctx)
-                                   : static_cast<double>(detail::readInteger(d, ctx, 0, 1u << 30));
+          const double x =
+              hasTime ? detail::readNumber(d, ctx)
+                      : static_cast<double>(detail::readInteger(d, ctx, 0, kLastScriptFrame));
           if (x < 0) ctx.fail("a duration is at least 0");
+          // The lift is scheduled at the event's frame or time plus the duration.
+          if (!hasTime && when + x > kLastScriptFrame)
+            ctx.fail(
+                fmt::format("the hold would end at frame {}, after the last frame a script "
+                            "may name ({})",
+                            when + x, kLastScriptFrame));
+          if (hasTime && !std::isfinite(when + x)) ctx.fail("the hold would end at no finite time");
           return x;
         });
         add(InputEvent::touchEnded(id), length);
@@ -225,7 +238,19 @@ std::unique_ptr<InputScript> InputScript::read(const Json& document, const std::
       script->actions_.push_back(std::move(act));
     }
   }
+  script->schedule();
   return script;
+}
+
+void InputScript::schedule() {
+  for (std::size_t i = 0; i < actions_.size(); ++i)
+    (actions_[i].byFrame ? byFrame_ : byTime_).push_back(i);
+  const auto byWhen = [&](std::size_t a, std::size_t b) {
+    return actions_[a].when < actions_[b].when || (actions_[a].when == actions_[b].when && a < b);
+  };
+  std::sort(byFrame_.begin(), byFrame_.end(), byWhen);
+  std::sort(byTime_.begin(), byTime_.end(), byWhen);
+  due_.reserve(actions_.size());
 }
 
 std::unique_ptr<InputScript> InputScript::readFile(const std::filesystem::path& file, Scene& scene,
@@ -245,20 +270,18 @@ void InputScript::run(Action& action) {
 }
 
 void InputScript::pump(Input& input, const Time& time) {
-  // Actions are kept in the order written, each due by its own clock (frame or game time);
-  // those due in one frame run in that order. Scripts are short, so a walk from the first
-  // action not yet run finds them.
+  // Each action is due by its own clock (frame or game time); those due in one frame run in the
+  // order written.
+  due_.clear();
   const auto frame = static_cast<double>(time.frameCount());
-  for (std::size_t i = next_; i < actions_.size(); ++i) {
-    Action& a = actions_[i];
-    if (a.when < 0) continue;  // already run
-    const bool due = a.byFrame ? a.when <= frame : a.when <= time.time();
-    if (!due) continue;
-    a.when = -1;
-    callGuarded([&] { run(a); });
-  }
-  while (next_ < actions_.size() && actions_[next_].when < 0)
-    ++next_;
+  for (; nextFrame_ < byFrame_.size() && actions_[byFrame_[nextFrame_]].when <= frame; ++nextFrame_)
+    due_.push_back(byFrame_[nextFrame_]);
+  for (; nextTime_ < byTime_.size() && actions_[byTime_[nextTime_]].when <= time.time();
+       ++nextTime_)
+    due_.push_back(byTime_[nextTime_]);
+  std::sort(due_.begin(), due_.end());
+  for (const std::size_t i : due_)
+    callGuarded([&] { run(actions_[i]); });
   input_.pump(input, time);
 }
 

@@ -32,7 +32,9 @@ class InputScript final : public InputSource {
   void pump(Input& input, const Time& time) override;
 
   ScriptedInput& scriptedInput() { return input_; }
-  std::size_t pendingActions() const { return actions_.size() - next_; }
+  std::size_t pendingActions() const {
+    return (byFrame_.size() - nextFrame_) + (byTime_.size() - nextTime_);
+  }
 
  private:
   InputScript() = default;
@@ -49,13 +51,20 @@ class InputScript final : public InputSource {
   };
 
   void run(Action& action);
+  void schedule();
 
   std::string file_;
   Scene* scene_ = nullptr;
   std::shared_ptr<AssetDatabase> assets_;
   ScriptedInput input_;
-  std::vector<Action> actions_;  // in the order written; `when` < 0 once run
-  std::size_t next_ = 0;
+  std::vector<Action> actions_;  // in the order written
+  // Indices into actions_ by each clock, sorted once when read (by when, then as written); a
+  // cursor into each marks what has run, so a frame looks only at what is due.
+  std::vector<std::size_t> byFrame_;
+  std::vector<std::size_t> byTime_;
+  std::size_t nextFrame_ = 0;
+  std::size_t nextTime_ = 0;
+  std::vector<std::size_t> due_;  // the actions due in one pump; room for all, taken when read
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 
@@ -169,6 +172,13 @@ class Builder {
     if (const Json* v = member(node, "scale")) {
       const auto step = ctx_.at("scale");
       detail::readFloats(*v, ctx_, f, 3, "a scale [x, y, z]");
+      // Beyond these the physics and the renderer lose all precision (or divide by zero).
+      for (const float axis : f)
+        if (!(std::abs(axis) >= kMinSceneScale && std::abs(axis) <= kMaxSceneScale))
+          ctx_.fail(
+              fmt::format("each axis of a scale is {} to {} in size (negative mirrors), "
+                          "got {}",
+                          kMinSceneScale, kMaxSceneScale, axis));
       o.transform().setLocalScale({f[0], f[1], f[2]});
     }
   }
@@ -199,11 +209,15 @@ class Builder {
       const auto step = ctx_.at("enabled");
       c.setEnabled(detail::readBool(*v, ctx_));
     }
-    if (const Json* fields = member(node, "fields")) {
-      const auto step = ctx_.at("fields");
-      const ReadContext::Subject subject(ctx_, o.path() + ":" + type->name);
+    const auto step = ctx_.at("fields");
+    const ReadContext::Subject subject(ctx_, o.path() + ":" + type->name);
+    if (const Json* fields = member(node, "fields"))
       type->fields.read(type->self(c), *fields, ctx_);
-    }
+    if (type->check)
+      if (const std::optional<FieldProblem> problem = type->check(c)) {
+        const auto at = ctx_.at(problem->field, problem->field);
+        ctx_.fail(problem->problem);
+      }
   }
 
   Scene& scene_;

@@ -27,6 +27,9 @@ class Scene;
 
 // Objects may nest this deep; deeper data is refused rather than risking the stack.
 inline constexpr int kMaxSceneDepth = 128;
+// Each axis of an object's scale, in size (a negative one mirrors).
+inline constexpr float kMinSceneScale = 1e-4f;
+inline constexpr float kMaxSceneScale = 1e4f;
 
 // Scene and input-script files are refused past this size.
 inline constexpr std::size_t kMaxSceneFileBytes = std::size_t{16} << 20;

@@ -372,6 +372,31 @@ TEST_F(SceneLoad, BadDataIsRefusedWholeWithThePlaceAndWhatIsWrong) {
       {"bad name", head + R"({"name": "A/B"}]})", "/objects/1/name", "may not contain '/'"},
       {"bad vector", head + R"({"name": "B", "position": [0, 0]}]})", "/objects/1/position",
        "expects a position [x, y, z] in metres, got a list of 2"},
+      // What the physics would refuse later is refused at load, at the field.
+      {"box of no size", head + R"({"name": "B", "components": [{"type": "BoxCollider",
+         "fields": {"size": [1, 0, 1]}}]}]})",
+       "/objects/1/components/0/fields/size",
+       "B:BoxCollider.size: a box needs a positive size on every axis"},
+      {"box of negative size", head + R"({"name": "B", "components": [{"type": "BoxCollider",
+         "fields": {"size": [1, -2, 1]}}]}]})",
+       "/objects/1/components/0/fields/size", "a box needs a positive size"},
+      {"sphere of no radius", head + R"({"name": "B", "components": [{"type": "SphereCollider",
+         "fields": {"radius": 0}}]}]})",
+       "/objects/1/components/0/fields/radius", "a sphere needs a positive radius"},
+      {"mesh index past its vertices", head + R"({"name": "B", "components": [
+         {"type": "MeshCollider", "fields": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]],
+          "indices": [0, 1, 3]}}]}]})",
+       "/objects/1/components/0/fields/indices",
+       "B:MeshCollider.indices: a mesh index points past its vertices"},
+      {"height field of the wrong count", head + R"({"name": "B", "components": [
+         {"type": "HeightfieldCollider", "fields": {"columns": 3, "rows": 2,
+          "heights": [0, 0, 0, 0, 0]}}]}]})",
+       "/objects/1/components/0/fields/heights", "exactly rows x columns heights"},
+      {"tiny scale", head + R"({"name": "B", "scale": [1, 1e-30, 1]}]})", "/objects/1/scale",
+       "each axis of a scale is 0.0001 to 10000 in size (negative mirrors), got 1e-30"},
+      {"huge scale", head + R"({"name": "B", "scale": [1e30, 1, 1]}]})", "/objects/1/scale",
+       "got 1e+30"},
+      {"no scale", head + R"({"name": "B", "scale": [1, 0, 1]}]})", "/objects/1/scale", "got 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -183,6 +183,27 @@ TEST_F(Scripts, EveryKindOfEventReachesTheSceneAtItsFrameOrTime) {
   EXPECT_EQ(s->pendingActions(), 0u);
 }
 
+TEST_F(Scripts, EventsWrittenInAnyOrderGoOutAtTheirFramesAndThoseDueTogetherAsWritten) {
+  auto s = script(R"({"events": [
+    {"frame": 4, "keyUp": "W"},
+    {"time": 0.046875, "call": "Player.One:TestWatcher.Note", "args": ["first written"]},
+    {"frame": 3, "call": "Player.One:TestWatcher.Note", "args": ["then this"]},
+    {"frame": 2, "keyDown": "W"},
+    {"frame": 1, "set": "Player.One:Camera.fieldOfView", "value": 40}
+  ]})");
+  engine.addInputSource(*s);
+  auto& watcher = *scene->findByPath("Player.One")->getComponent<Watcher>();
+  const auto& camera = *scene->findByPath("Player.One")->getComponent<engine::Camera>();
+  frames(1);
+  EXPECT_EQ(camera.fieldOfView, 40.0f);
+  frames(4);
+  engine.removeInputSource(*s);
+  const std::vector<std::string> expected = {"2 W down", "3 first written", "3 then this",
+                                             "4 W up"};
+  EXPECT_EQ(watcher.seen, expected);
+  EXPECT_EQ(s->pendingActions(), 0u);
+}
+
 TEST_F(Scripts, ABadScriptIsRefusedWithThePlaceOfTheEvent) {
   struct Case {
     const char* event;
@@ -211,6 +232,11 @@ TEST_F(Scripts, ABadScriptIsRefusedWithThePlaceOfTheEvent) {
        "takes 1 argument, got 0"},
       {R"({"frame": 1, "call": "Relay:AnimationEvent.SendEvent", "args": [3]})", "/events/0/args/0",
        "expects a string"},
+      // The lift of a hold is scheduled at its frame plus its duration, which must stay a frame.
+      {R"({"frame": 1073741824, "touchHold": 0, "position": [0, 0], "duration": 1073741824})",
+       "/events/0/duration", "the hold would end at frame 2147483648, after the last frame"},
+      {R"({"time": 1e308, "touchHold": 0, "position": [0, 0], "duration": 1e308})",
+       "/events/0/duration", "the hold would end at no finite time"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);

@@ -168,13 +168,18 @@ void EngineFramesSmallScene(benchmark::State& state) {
 }
 BENCHMARK(EngineFramesSmallScene)->Unit(benchmark::kMillisecond);
 
+// The small scene in `engine`, for the scripts below to name.
+void loadSmallScene(engine::Engine& engine) {
+  engine::loadSceneJson(engine, engine::parseSceneText(kSmallScene, "small.json"), "small.json",
+                        nullptr);
+}
+
 // An input script of N key events written in reverse order of their frames: reading it (the
 // events sorted once) and pumping every frame until all have gone out.
 void ReadReversedScript(benchmark::State& state) {
   engine::ScopedSink quiet(std::make_shared<Quiet>());
   engine::Engine engine({.fixedStep = 1.0 / 60.0});
-  engine::loadSceneJson(engine, engine::parseSceneText(kSmallScene, "small.json"), "small.json",
-                        nullptr);
+  loadSmallScene(engine);
   const auto n = static_cast<int>(state.range(0));
   engine::Json events = engine::Json::array();
   for (int i = n; i > 0; --i)
@@ -197,8 +202,7 @@ BENCHMARK(ReadReversedScript)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisec
 void PumpWaitingScript(benchmark::State& state) {
   engine::ScopedSink quiet(std::make_shared<Quiet>());
   engine::Engine engine({.fixedStep = 1.0 / 60.0});
-  engine::loadSceneJson(engine, engine::parseSceneText(kSmallScene, "small.json"), "small.json",
-                        nullptr);
+  loadSmallScene(engine);
   const auto n = static_cast<int>(state.range(0));
   engine::Json events = engine::Json::array();
   for (int i = 0; i < n; ++i)

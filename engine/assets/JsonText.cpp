@@ -1,6 +1,5 @@
 #include "engine/assets/JsonText.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Files.h"
@@ -10,9 +9,107 @@ namespace {
 
 using Json = nlohmann::json;
 
-// JSON pointer escaping of one key.
-std::string pointerPart(std::string_view key) {
+// Builds the document from the parser's events, as its own reader would, and stops at a key
+// that its object already has: the one check the library's reader cannot make.
+class Builder {
+ public:
+  Json document;
+  std::string repeatedPlace;  // set when a key was given twice
+  std::string repeatedKey;
+  std::size_t errorByte = 0;  // and these when the text is malformed
+  std::string error;
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(Json::number_integer_t v) { return put(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
+  bool number_float(Json::number_float_t v, const std::string&) { return put(v); }
+  bool string(std::string& v) { return put(std::move(v)); }
+  bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& k) {
+    Open& top = open_.back();
+    if (top.value->contains(k)) {
+      repeatedKey = k;
+      repeatedPlace = pointer() + "/" + jsonPointerStep(printable(k));
+      return false;
+    }
+    top.key = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t byte, const std::string&, const Json::exception& e) {
+    errorByte = byte;
+    error = e.what();
+    return false;
+  }
+
+ private:
+  struct Open {
+    Json* value;      // an object or array being filled
+    std::string key;  // of an object: the key of the value read next
+  };
+
+  // Where the next value goes. A value inside an array is its last element while it is open,
+  // and nothing is added to that array meanwhile, so the pointer stays good.
+  Json& slot() {
+    Open& top = open_.back();
+    if (top.value->is_array()) {
+      top.value->push_back(nullptr);
+      return top.value->back();
+    }
+    return (*top.value)[top.key];
+  }
+  template <class V>
+  bool put(V&& v) {
+    (open_.empty() ? document : slot()) = Json(std::forward<V>(v));
+    return true;
+  }
+  bool open(Json empty) {
+    Json& at = open_.empty() ? document : slot();
+    at = std::move(empty);
+    open_.push_back({&at, {}});
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+  // The JSON pointer of the innermost open value.
+  std::string pointer() const {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < open_.size(); ++i) {
+      const Open& parent = open_[i];
+      out += "/" + (parent.value->is_array() ? std::to_string(parent.value->size() - 1)
+                                             : jsonPointerStep(printable(parent.key)));
+    }
+    return out;
+  }
+
+  std::vector<Open> open_;
+};
+
+// The parser's explanation without its kind and position ("[json.exception.parse_error.101]
+// parse error at line 1, column 2: ") and without the text it quotes ("; last read: '...'",
+// "parsing '...'"), which would copy part of the file into the message.
+std::string explanation(const std::string& what) {
+  std::string out = what;
+  if (const size_t at = out.find("] "); at != std::string::npos) out = out.substr(at + 2);
+  if (out.rfind("parse error", 0) == 0)
+    if (const size_t colon = out.find(": "); colon != std::string::npos)
+      out = out.substr(colon + 2);
+  for (const char* quoting : {"; last read:", " parsing '"})
+    if (const size_t at = out.find(quoting); at != std::string::npos) out = out.substr(0, at);
+  return out;
+}
+
+}  // namespace
+
+std::string jsonPointerStep(std::string_view key) {
   std::string out;
+  out.reserve(key.size());
   for (const char c : key) {
     if (c == '~')
       out += "~0";
@@ -24,99 +121,33 @@ std::string pointerPart(std::string_view key) {
   return out;
 }
 
-// Follows the parse to know where it is, and refuses a key that its object already has.
-class KeyChecker {
- public:
-  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        frames_.push_back({true});
-        break;
-      case Json::parse_event_t::array_start:
-        frames_.push_back({false});
-        break;
-      case Json::parse_event_t::key: {
-        Frame& top = frames_.back();
-        top.key = parsed.get_ref<const std::string&>();
-        if (!top.keys.insert(top.key).second)
-          throw JsonTextError(pointer(),
-                              "the key '" + printable(top.key) + "' is given twice in one object");
-        break;
-      }
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        frames_.pop_back();
-        completed();
-        break;
-      case Json::parse_event_t::value:
-        completed();
-        break;
-    }
-    return true;
-  }
-
- private:
-  struct Frame {
-    bool object = false;
-    std::size_t index = 0;  // of the next element of an array
-    std::string key;        // the key being read of an object
-    std::unordered_set<std::string> keys;
-  };
-
-  void completed() {
-    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
-  }
-
-  std::string pointer() const {
-    std::string out;
-    for (const Frame& f : frames_)
-      out += "/" + (f.object ? pointerPart(printable(f.key)) : std::to_string(f.index));
-    return out;
-  }
-
-  std::vector<Frame> frames_;
-};
-
-// nlohmann's explanation after `prefixEnd` (its own position or kind), without the text it last
-// read, which would copy part of the file into the message.
-std::string explanation(const std::string& what, std::string_view prefixEnd) {
-  std::string out = what;
-  if (const size_t at = out.find(prefixEnd); at != std::string::npos)
-    out = out.substr(at + prefixEnd.size());
-  if (const size_t read = out.find("; last read:"); read != std::string::npos)
-    out = out.substr(0, read);
-  return out;
-}
-
-}  // namespace
-
 JsonTextError::JsonTextError(std::string place, std::string problem)
     : ArgumentError(place.empty() ? problem : place + ": " + problem),
       place_(std::move(place)),
       problem_(std::move(problem)) {}
 
 Json parseJsonText(std::string_view text) {
-  try {
-    return Json::parse(text.begin(), text.end(), KeyChecker{}, /*allow_exceptions=*/true,
-                       /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    size_t line = 1;
-    size_t column = 1;
-    const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
+  Builder builder;
+  if (Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,
+                      /*strict=*/true, /*ignore_comments=*/true))
+    return std::move(builder.document);
+  if (!builder.repeatedPlace.empty())
+    throw JsonTextError(builder.repeatedPlace, "the key '" + printable(builder.repeatedKey) +
+                                                   "' is given twice in one object");
+  size_t line = 1;
+  size_t column = 1;
+  const size_t end =
+      std::min<size_t>(builder.errorByte > 0 ? builder.errorByte - 1 : 0, text.size());
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
     }
-    throw JsonTextError("line " + std::to_string(line) + ", column " + std::to_string(column),
-                        "malformed JSON: " + explanation(e.what(), ": "));
-  } catch (const Json::exception& e) {
-    // A number beyond the range of a double is refused by the parser with no position.
-    throw JsonTextError("", "malformed JSON: " + explanation(e.what(), "] "));
   }
+  throw JsonTextError("line " + std::to_string(line) + ", column " + std::to_string(column),
+                      "malformed JSON: " + explanation(builder.error));
 }
 
 }  // namespace engine

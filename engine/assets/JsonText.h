@@ -26,6 +26,9 @@ class JsonTextError final : public ArgumentError {
   std::string problem_;
 };
 
+// A key as one step of a JSON pointer: '~' and '/' escaped ("a/b" -> "a~1b").
+std::string jsonPointerStep(std::string_view key);
+
 // Problems begin with "malformed JSON: " or name the repeated key ("the key 'speed' is given
 // twice in one object").
 nlohmann::json parseJsonText(std::string_view text);

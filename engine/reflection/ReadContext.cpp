@@ -1,26 +1,12 @@
 #include "engine/reflection/ReadContext.h"
 
+#include "engine/assets/JsonText.h"
 #include "engine/core/Scene.h"
 #include "engine/reflection/LayerNames.h"
 #include "engine/reflection/LoadError.h"
 
 namespace engine {
 namespace {
-
-// JSON pointer escaping: '~' and '/' inside a key.
-std::string escapeKey(std::string_view key) {
-  std::string out;
-  out.reserve(key.size());
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
 
 // Objects named by the names in `path` below `from` (or below the scene's roots when `from`
 // is null), at most `limit` of them.
@@ -81,7 +67,7 @@ ReadContext::Step::~Step() {
 }
 
 ReadContext::Step ReadContext::at(std::string_view key, std::string_view subject) {
-  return Step(*this, escapeKey(key),
+  return Step(*this, jsonPointerStep(key),
               subject.empty()
                   ? std::string{}
                   : (subject_.empty() ? std::string(subject) : "." + std::string(subject)));

@@ -295,8 +295,8 @@ TEST_F(SceneLoad, BadDataIsRefusedWholeWithThePlaceAndWhatIsWrong) {
   const std::vector<Case> cases = {
       {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",, }]}", "line 2, column 16",
        "malformed JSON"},
-      {"number beyond a double", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "",
-       "malformed JSON: number overflow"},
+      {"number beyond a double", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
+       "line 1, column 45", "malformed JSON: number overflow"},
       // The text that failed is not quoted: a file read by mistake stays unread.
       {"not JSON at all", "\n  secret-token", "line 2, column 3",
        "malformed JSON: syntax error while parsing value - invalid literal"},

@@ -98,9 +98,25 @@ std::string printable(std::string_view text) {
 }
 
 ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
+  std::error_code ec;
+  // A device, a pipe or a socket is written to as it is: it cannot be replaced, and must not
+  // be (a file renamed over /dev/null would take its place).
+  const fs::file_status status = fs::status(target_, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (fs::is_directory(status))
+      throw ArgumentError("cannot write '" + printable(target_.string()) + "': it is a folder");
+    temporary_ = target_;
+    direct_ = true;
+    return;
+  }
+  // Through a link to the file it names, which is what gets replaced.
+  replaced_ = target_;
+  std::error_code link;
+  if (fs::exists(status) && fs::is_symlink(fs::symlink_status(target_, link)))
+    if (fs::path real = fs::canonical(target_, link); !link) replaced_ = std::move(real);
   static std::atomic<unsigned> counter{0};
-  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  const std::string name = target_.filename().string();
+  const fs::path folder = replaced_.has_parent_path() ? replaced_.parent_path() : fs::path(".");
+  const std::string name = replaced_.filename().string();
   // Hidden, and unique to this process and file; O_EXCL refuses a name that is already taken
   // (a leftover, or a link planted there), so nothing but our own new file is ever written.
   for (int attempt = 0;; ++attempt) {
@@ -120,14 +136,15 @@ ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
 }
 
 ReplacementFile::~ReplacementFile() {
-  if (committed_ || temporary_.empty()) return;
+  if (committed_ || direct_ || temporary_.empty()) return;
   stream_.close();
   std::error_code ec;
   fs::remove(temporary_, ec);
 }
 
 std::ostream& ReplacementFile::stream() {
-  if (!stream_.is_open()) stream_.open(temporary_, std::ios::binary | std::ios::trunc);
+  if (!stream_.is_open())
+    stream_.open(temporary_, direct_ ? std::ios::binary : std::ios::binary | std::ios::trunc);
   return stream_;
 }
 
@@ -140,7 +157,7 @@ void ReplacementFile::commit() {
     stream_.close();
     if (!good || stream_.fail()) throw ArgumentError(what + ": writing it failed");
   }
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+  if (!direct_ && std::rename(temporary_.c_str(), replaced_.c_str()) != 0)
     throw ArgumentError(what + ": " + reason(errno));
   committed_ = true;
 }

@@ -34,6 +34,8 @@ std::string printable(std::string_view text);
 // target's folder, and commit() renames it into place. Until then, and for ever if commit() is
 // not reached, the target keeps what it held; the destructor removes an uncommitted temporary
 // file. A process killed meanwhile leaves the temporary file behind, never a half-written target.
+// A link is followed (the file it names is replaced); a target that is a device, a pipe or a
+// socket (/dev/null, /dev/stdout) cannot be replaced and is written to directly.
 class ReplacementFile {
  public:
   // Makes the temporary file (the folder must exist). ArgumentError when it cannot be made.
@@ -55,8 +57,10 @@ class ReplacementFile {
 
  private:
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  std::filesystem::path replaced_;   // the target, or the file its link names
+  std::filesystem::path temporary_;  // the target itself when written directly
   std::ofstream stream_;
+  bool direct_ = false;
   bool committed_ = false;
 };
 

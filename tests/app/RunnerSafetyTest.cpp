@@ -80,6 +80,25 @@ TEST(RunnerSafety, NoOutputIsWrittenOverAnInputAndARefusedRunChangesNoFile) {
     EXPECT_EQ(filesIn(dir), before) << "every file as it was, and no temporary file left";
   }
 
+  // A pipe (or a device such as /dev/null) is written to, never replaced by a file; a link is
+  // followed to the file it names.
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const Outcome piped =
+      runUmbral("run " + scene + " --frames 2 --trace " + pipe.string(),
+                "cat " + pipe.string() + " >" + (dir / "piped.out").string() + " & ");
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  fs::create_symlink(dir / "trace.jsonl", dir / "link-to-trace.jsonl");
+  const Outcome linked =
+      runUmbral("run " + scene + " --frames 1 --trace " + (dir / "link-to-trace.jsonl").string());
+  EXPECT_EQ(linked.status, 0) << linked.errors;
+  EXPECT_TRUE(fs::is_symlink(dir / "link-to-trace.jsonl"));
+  EXPECT_EQ(test::lines(slurp(dir / "trace.jsonl")).size(), 2u) << "written through the link";
+  fs::remove(pipe);
+  fs::remove(dir / "piped.out");
+  fs::remove(dir / "link-to-trace.jsonl");
+
   // A run that completes puts its trace in place of the old one, whole.
   const Outcome good =
       runUmbral("run " + scene + " --frames 3 --trace " + (dir / "trace.jsonl").string());

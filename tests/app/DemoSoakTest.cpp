@@ -1,8 +1,9 @@
 // The demo level played for a long while with random input: a joystick finger that comes and
 // goes and pushes every way, the run button, a look finger on the right half, taps, the stance
 // keys, the arrows. Every second of game time nothing in the scene is NaN, the player is inside
-// the level, and the number of objects is what it was; at the end the process's memory is what
-// it was once the level had settled (in builds without sanitizers, whose allocators keep freed
+// the level, and the number of objects stays near what it was (one-shot sounds come and go) and
+// is back to it once play has stopped; at the end the process's memory is what it was once the
+// level had settled (in builds without sanitizers, whose allocators keep freed
 // memory on purpose).
 //
 // The suite plays five minutes of game time (about a second in the optimised build). An hour of
@@ -134,6 +135,9 @@ class RandomPlayer {
 
 class DemoSoak : public test::RuntimeFixture {};
 
+// Objects that come and go during play: one-shot sounds.
+constexpr size_t kPassingObjects = 16;
+
 TEST_F(DemoSoak, LongRandomPlayKeepsEverythingFiniteThePlayerInsideAndObjectsAndMemoryFlat) {
   const double seconds = envNumber("UMBRAL_SOAK_SECONDS", 300);
   const auto seed = static_cast<uint64_t>(envNumber("UMBRAL_SOAK_SEED", 1));
@@ -148,7 +152,7 @@ TEST_F(DemoSoak, LongRandomPlayKeepsEverythingFiniteThePlayerInsideAndObjectsAnd
   RandomPlayer play(seed);
   const auto frames = static_cast<int>(seconds / kStep);
   const int perSecond = static_cast<int>(1 / kStep);
-  size_t objects = scene.objectCount();
+  const size_t objects = scene.objectCount();
   size_t settledMemory = 0;
   for (int frame = 1; frame <= frames; ++frame) {
     play.schedule(input, frame);
@@ -166,12 +170,14 @@ TEST_F(DemoSoak, LongRandomPlayKeepsEverythingFiniteThePlayerInsideAndObjectsAnd
     const Vec3 p = player.transform().position();
     ASSERT_TRUE(p.x > -20 && p.x < 20 && p.z > -8 && p.z < 128 && p.y > -1.5f && p.y < 14)
         << "the player left the level at (" << p.x << ", " << p.y << ", " << p.z << ")";
-    ASSERT_EQ(scene.objectCount(), objects) << "objects are made and not destroyed";
+    // One-shot sounds (a landing) are objects that live as long as their clip.
+    ASSERT_LE(scene.objectCount(), objects + kPassingObjects) << "objects are made and kept";
     if (frame == 10 * perSecond) settledMemory = residentBytes();
   }
   play.release(input, frames + 1);
-  engine.runFrames(2);
+  engine.runFrames(5 * perSecond);  // time for the last sounds to end
   engine.removeInputSource(input);
+  EXPECT_EQ(scene.objectCount(), objects) << "what was made during play is gone once it is over";
   EXPECT_TRUE(logged->errors().empty()) << logged->errors().front();
   if (!kSanitized && settledMemory > 0) {
     const double grown = static_cast<double>(residentBytes()) - static_cast<double>(settledMemory);

@@ -149,6 +149,44 @@ BENCHMARK(BM_RigFrameAirborne);
 BENCHMARK(BM_RigFrameAirborne)->Name("Fixed/RigAirborne")->Arg(0)->Iterations(600);
 BENCHMARK(BM_RigFrameAirborne)->Name("Fixed/RigAirborne")->Arg(0)->Iterations(1200);
 
+// Wading: the joystick forward across the pool, put back at its edge every 1.5 s: the slower
+// walk, water steps every 0.6 s, the foam following on the surface and emitting.
+void BM_RigFrameWading(benchmark::State& state) {
+  Rig rig;
+  rig.engine.input().touchBegan(0, {200, 320});
+  int64_t i = 0;
+  auto frame = [&] {
+    if (i++ % 90 == 0) rig.player->transform().setPosition({-10, 1.02f, 8});
+    rig.engine.step();
+  };
+  for (int k = 0; k < 120; ++k)
+    frame();
+  for (auto _ : state)
+    frame();
+}
+BENCHMARK(BM_RigFrameWading);
+BENCHMARK(BM_RigFrameWading)->Name("Fixed/RigWading")->Arg(0)->Iterations(600);
+BENCHMARK(BM_RigFrameWading)->Name("Fixed/RigWading")->Arg(0)->Iterations(1200);
+
+// Climbing: on the block's ladder, up for a second and down for a second.
+void BM_RigFrameClimbing(benchmark::State& state) {
+  Rig rig;
+  rig.player->transform().setPosition({10, 3.02f, -2.5f});
+  rig.engine.runFrames(4);
+  rig.player->movementState = PlayerController::MovementState::Ladder;
+  rig.player->SetOnLadder(true);
+  int64_t i = 0;
+  for (auto _ : state) {
+    if (i++ % 60 == 0)
+      rig.engine.input().setAxisOverride("Vertical", (i / 60) % 2 == 0 ? 1.0f : -1.0f);
+    rig.engine.step();
+  }
+  state.counters["on_ladder"] = rig.player->OnLadder();
+}
+BENCHMARK(BM_RigFrameClimbing);
+BENCHMARK(BM_RigFrameClimbing)->Name("Fixed/RigClimbing")->Arg(0)->Iterations(600);
+BENCHMARK(BM_RigFrameClimbing)->Name("Fixed/RigClimbing")->Arg(0)->Iterations(1200);
+
 // A crowd of player rigs walking forward in the PC configuration, on a grid: spread (5 m apart)
 // or touching (0.6 m apart, capsules of radius 0.3, all walking the same way so they stay in
 // contact). Turning round every 10 s keeps them on the floor. Reported per rig per frame.

@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/reflection/Registration.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/ui/Joystick.h"
 #include "player/PlayerRules.h"
 #include "util/Utilities.h"
@@ -190,7 +191,15 @@ const engine::ComponentType* const PlayerController::kRegistration =
       t.field("flyModifier", &P::motion, &PlayerMotion::flyModifier).runtimeOnly();
       t.field("antiSpam", &P::antiSpam).runtimeOnly();
       t.field("gravity", &P::gravity).runtimeOnly();
+      t.field("onLadder", &P::motion, &PlayerMotion::onLadder).runtimeOnly();
+      t.field("currentStamina", &P::motion, &PlayerMotion::currentStamina).runtimeOnly();
+      t.field("staminaRegenWait", &P::motion, &PlayerMotion::staminaRegenWait).runtimeOnly();
+      t.field("RunPressed", &P::RunPressed).runtimeOnly();
       t.operation("SetPlayerState", &P::SetPlayerState);
+      t.operation("RestoreStamina", &P::RestoreStamina);
+      t.operation("SetPlayerMaxStamina", &P::SetPlayerMaxStamina);
+      t.operation("PlayerInWater", &P::PlayerInWater);
+      t.operation("SetOnLadder", &P::SetOnLadder);
     });
 
 // ---------------------------------------------------------------------------------------------
@@ -335,17 +344,42 @@ void PlayerController::readMovementInput() {
   inputMovement = {inputX, inputY};
 }
 
+// `isRunning` is what the running rule last set, in an earlier frame.
 void PlayerController::updateStamina() {
-  // Stamina drain and regeneration arrive with the stamina feature.
+  const PlayerRules::Stamina s = PlayerRules::staminaStep(
+      isRunning, isInWater, RunPressed, motion.currentStamina, motion.staminaRegenWait,
+      staminaSettings, engine::time().deltaTime());
+  motion.currentStamina = s.stamina;
+  motion.staminaRegenWait = s.regenWait;
+  RunPressed = s.runPressed;
+}
+
+void PlayerController::RestoreStamina(float stamina) {
+  motion.currentStamina = PlayerRules::restoredStamina(motion.currentStamina, stamina,
+                                                       staminaSettings.playerMaxStamina);
+}
+
+void PlayerController::SetPlayerMaxStamina(float maxStamina) {
+  staminaSettings.playerMaxStamina = maxStamina;
+  motion.currentStamina = maxStamina;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Step 8: the movement branches
 // ---------------------------------------------------------------------------------------------
 
+// No gravity, no sideways motion, no stance change or jump: only the climb, and a fall that
+// starts from the last height on the ladder.
 void PlayerController::ladderBranch() {
-  // Climbing arrives with ladders. On a ladder the idle clips play, shaking camera or not.
-  idleHeadBob();
+  isRunning = false;
+  motion.highestPoint = transform().position().y;
+  idleHeadBob();                 // whatever the camera shake and steadyArms say
+  if (!motion.onLadder) return;  // at the ladder but not on it: hanging still
+  engine::CharacterControl& capsule = CharacterControl();
+  if (!capsule.enabled()) return;
+  const float climb = static_cast<float>(PlayerRules::climbDirection(inputY)) *
+                      basicSettings.climbSpeed * engine::time().deltaTime();
+  motion.isGrounded = (capsule.Move(engine::kUp * climb) & engine::kCollidedBelow) != 0;
 }
 
 void PlayerController::groundedBranch() {
@@ -458,6 +492,12 @@ void PlayerController::jump() {
     case PlayerRules::JumpAction::None:
       return;
     case PlayerRules::JumpAction::Jump:
+      if (controllerFeatures.enableStamina) {
+        const PlayerRules::Stamina s =
+            PlayerRules::jumpCost(isInWater, motion.currentStamina, staminaSettings);
+        motion.currentStamina = s.stamina;
+        motion.staminaRegenWait = s.regenWait;
+      }
       // Only the vertical part changes: the ground step's horizontal velocity carries on.
       if (isInWater) {
         motion.moveDirection.y = PlayerRules::jumpSpeed(basicSettings.waterJumpHeight, gravity);
@@ -613,8 +653,50 @@ void PlayerController::onControllerHit(const engine::ControllerHit& c) {
 // Steps 9-14 and the stance
 // ---------------------------------------------------------------------------------------------
 
+void PlayerController::PlayerInWater(float top) {
+  const Vec3 p = transform().position();
+  const Vec3 at{p.x, top, p.z};
+  if (!foamParticles && waterParticles) {
+    // Copies come from scene data: the template must be an object marked "template" (or under
+    // one). Without a template nothing foams; a template that cannot be copied is told once.
+    try {
+      foamParticles = &engine::instantiate(*waterParticles, at, transform().rotation());
+    } catch (const engine::ArgumentError& e) {
+      if (!foamTemplateReported)
+        engine::log().error("ArgumentError: PlayerController on '{0}': no water foam: {1}",
+                            gameObject().path(), e.what());
+      foamTemplateReported = true;
+    }
+  }
+  if (engine::ParticleSystem* foam = foamParticles.get()) foam->transform().setPosition(at);
+}
+
 void PlayerController::waterFoam() {
-  // The foam arrives with water.
+  engine::ParticleSystem* foam = foamParticles.get();
+  if (!foam || isFoamRemoved) return;
+  switch (PlayerRules::foamStep(isInWater, ladderReady, velMagnitude, foam->isPlaying())) {
+    case PlayerRules::Foam::Remove:
+      // The particles already out live on; the object goes 2 s later.
+      foam->stop();
+      startRoutine(RemoveFoam());
+      isFoamRemoved = true;
+      break;
+    case PlayerRules::Foam::Play:
+      foam->play();
+      break;
+    case PlayerRules::Foam::Stop:
+      foam->stop();
+      break;
+    case PlayerRules::Foam::Keep:
+      break;
+  }
+}
+
+engine::Routine PlayerController::RemoveFoam() {
+  co_await engine::WaitSeconds{2};
+  if (engine::ParticleSystem* foam = foamParticles.get()) destroy(foam->gameObject());
+  foamParticles.reset();
+  isFoamRemoved = false;
 }
 
 void PlayerController::applyStanceShape() {

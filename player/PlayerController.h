@@ -177,12 +177,21 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   // --- Public operations ---
   engine::CharacterControl& CharacterControl();
   void SetPlayerState(CharacterState state);
+  void RestoreStamina(float stamina);          // adds hundredths of `stamina`, up to the maximum
+  void SetPlayerMaxStamina(float maxStamina);  // and fills up
   bool IsGrounded();
   engine::Vec2 GetMovementValue() const { return {inputX, inputY}; }
   // A timed turn of both kickback holders towards the base holder's rotation turned by
   // `offset` (Euler degrees), over `time` seconds; the caller starts it. The holders' own
   // stabilisers ease them back to rest meanwhile and afterwards.
   engine::Routine ApplyKickback(engine::Vec3 offset, float time);
+  // The water surface at height `top` around the player: a water volume calls it every frame
+  // the player is inside, and the foam follows the player on the surface.
+  void PlayerInWater(float top);
+  // Attaches the player to a ladder or lets go; a ladder object calls it, with the movement
+  // state, when the climb starts and ends.
+  void SetOnLadder(bool attached) { motion.onLadder = attached; }
+  bool OnLadder() const { return motion.onLadder; }
   // The device-type selector hands control to the player on its creation.
   void MakeControllable() override { isControllable = true; }
   // The moving state, to save, replay or roll back.
@@ -235,6 +244,7 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   void applyShape(CharacterState stance, bool cameraAtOnce);
   float CheckDistance();
   engine::Routine AntiSpam();
+  engine::Routine RemoveFoam();
   engine::Vec3 capsuleBottom();
 
   // --- Private state ---
@@ -242,6 +252,9 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   engine::Ref<engine::CharacterControl> m_characterControl;
   engine::Ref<Umbral::Systems::ScriptManager> scriptManager;
   engine::Ref<LandingFootsteps> footsteps;  // beside the controller, for the landing steps
+  engine::Ref<engine::ParticleSystem> foamParticles;  // the live foam, a copy of waterParticles
+  bool isFoamRemoved = false;  // the foam has stopped and waits to be destroyed
+  bool foamTemplateReported = false;
   PlayerMotion motion;
   bool JumpPressed = false;
   bool RunPressed = false;

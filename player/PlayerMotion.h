@@ -17,8 +17,10 @@ struct PlayerMotion {
   float fallDamageThreshold = 0;         // m: a longer fall lands hard; follows the stance
   float fallDistance = 0;                // m: the height of the last fall
   float currentStamina = 0;              // set to the maximum on the first frame
+  float staminaRegenWait = 0;            // s before stamina may regenerate
   bool isGrounded = false;               // the last move touched something below
   bool isSliding = false;   // this frame's slope test found ground too steep to stand on
   bool isFalling = false;   // airborne since the last landing
   bool flyControl = false;  // flight mode is on
+  bool onLadder = false;    // attached to a ladder: vertical input climbs
 };

@@ -5,7 +5,8 @@
 //
 // Contents: requests from keys; running and ground speed; ground direction; slopes, slides
 // and the run-out; contacts (ricochet, pushes); stance changes and the stance shape; the jump,
-// fall tracking and landings; air control and flight; the head bob.
+// fall tracking and landings; air control and flight; the head bob; stamina; ladders and the
+// water's foam.
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +181,34 @@ enum class Bob { Keep, Idle, Breath, Walk, Run };
 // than a crouch, slower than a crouch. Running slower than a walk, or moving at exactly the
 // crouch speed, keeps the previous clips.
 Bob groundBob(bool steadyArms, bool running, float speed, float walkSpeed, float crouchSpeed);
+
+// --- Stamina ---
+
+struct Stamina {
+  float stamina = 0;
+  float regenWait = 0;  // s before regeneration may start
+  bool runPressed = false;
+};
+// One frame of stamina: running on land drains it, restarts the wait and, once it is used up,
+// ends the run request; otherwise the wait counts down (and on, below 0, while regeneration is
+// off), then stamina refills towards the maximum.
+Stamina staminaStep(bool running, bool inWater, bool runPressed, float stamina, float regenWait,
+                    const PlayerController::PlayerStamina& settings, float dt);
+// A jump from standing costs its exhaustion (in water the water's), never below 0, and
+// restarts the wait; it happens whatever is left.
+Stamina jumpCost(bool inWater, float stamina, const PlayerController::PlayerStamina& settings);
+// Stamina added by RestoreStamina: hundredths of the argument, up to the maximum.
+float restoredStamina(float stamina, float amount, float maxStamina);
+
+// --- Ladders and water ---
+
+// Climbing: up, down or still by the forward input, which must pass a tenth either way.
+int climbDirection(float inputY);
+
+// What the water's foam does this frame: it stops and goes when the player leaves the water
+// or reaches a ladder, emits while the player moves, and stops emitting while it is still.
+enum class Foam { Keep, Remove, Play, Stop };
+Foam foamStep(bool inWater, bool ladderReady, float speed, bool playing);
 
 // ---------------------------------------------------------------------------------------------
 // Definitions: inline, since the controller calls each of them every frame.
@@ -374,6 +403,38 @@ inline Bob groundBob(bool steadyArms, bool running, float speed, float walkSpeed
   if (!running && speed > crouchSpeed) return Bob::Walk;
   if (speed < crouchSpeed) return Bob::Breath;
   return Bob::Keep;
+}
+
+inline Stamina staminaStep(bool running, bool inWater, bool runPressed, float stamina,
+                           float regenWait, const PlayerController::PlayerStamina& s, float dt) {
+  if (!running || inWater) {
+    if (regenWait > 0 || !s.autoRegenerate) return {stamina, regenWait - dt, runPressed};
+    return {engine::moveTowards(stamina, s.playerMaxStamina, s.staminaRegenSpeed * dt), 0,
+            runPressed};
+  }
+  const float left = engine::moveTowards(stamina, 0, s.runExhaustionSpeed * dt);
+  return {left, s.regenerateAfter, runPressed && left > 0};
+}
+
+inline Stamina jumpCost(bool inWater, float stamina, const PlayerController::PlayerStamina& s) {
+  const float cost = inWater ? s.waterJumpExhaustion : s.jumpExhaustion;
+  return {std::max(0.0f, stamina - cost), s.regenerateAfter, false};
+}
+
+inline float restoredStamina(float stamina, float amount, float maxStamina) {
+  return std::min(stamina + amount / 100, maxStamina);
+}
+
+inline int climbDirection(float inputY) {
+  if (inputY > 0.1f) return 1;
+  if (inputY < -0.1f) return -1;
+  return 0;
+}
+
+inline Foam foamStep(bool inWater, bool ladderReady, float speed, bool playing) {
+  if (!inWater || ladderReady) return Foam::Remove;
+  if (speed > 0.01f) return playing ? Foam::Keep : Foam::Play;
+  return playing ? Foam::Stop : Foam::Keep;
 }
 
 }  // namespace PlayerRules

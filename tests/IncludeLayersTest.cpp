@@ -26,7 +26,7 @@ const std::map<std::string, int> kEngineRanks = {
     {"runtime", 10}, {"platform", 11},
 };
 const std::set<std::string> kGameFolders = {"shell",  "util",     "controls", "camera",
-                                            "player", "feedback", "ads"};
+                                            "player", "feedback", "world",    "ads"};
 
 struct Include {
   std::string file;  // relative to the source root

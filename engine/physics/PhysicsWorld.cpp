@@ -72,7 +72,14 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
   OverlapCallback(const bt::Filter& f, std::span<Collider*> o) : filter(f), out(o) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+  bool movingOnly = false;  // leave static colliders out
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!filter.accepts(proxy)) return false;
+    if (!movingOnly) return true;
+    const Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return c && (c->isMover() || c->attachedRigidbody());
+  }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
     if (cp.getDistance() > kTouching) return 0;
@@ -420,6 +427,10 @@ void PhysicsWorld::raiseTriggers() {
                                           : (c->inWorld_ ? c->static_.get() : nullptr);
     if (!object) continue;
     OverlapCallback callback({.self = object}, scratch_);
+    // A trigger that does not move only reports what moves into it: the static geometry it
+    // stands on or in (a floor, a pit's walls) is left out before the exact shape test, which
+    // would cost far more than the rest of the trigger's work.
+    callback.movingOnly = body == nullptr;
     world_->contactTest(const_cast<btCollisionObject*>(object), callback);
     for (int i = 0; i < callback.count; ++i) {
       Collider* other = scratch_[static_cast<size_t>(i)];

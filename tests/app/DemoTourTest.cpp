@@ -287,6 +287,7 @@ TEST_F(DemoLevel, EveryColliderIsDrawn) {
   ASSERT_GT(colliders.size(), 50u);
   for (engine::Collider* collider : colliders) {
     if (collider->isMover()) continue;  // the player's capsule, shown by its body's boxes
+    if (collider->isTrigger) continue;  // volumes (water, ladders, hazards) block nothing
     const engine::GameObject& o = collider->gameObject();
     EXPECT_TRUE(o.getComponent<engine::MeshRenderer>() || o.getComponent<engine::Terrain>())
         << collider->gameObject().path() << " would be an invisible obstacle";

@@ -280,8 +280,8 @@ void registrationsIn(const std::string& text, std::set<std::string>& names) {
 // Every registerComponent in the sources of the programs.
 std::set<std::string> registeredInSources() {
   std::set<std::string> names;
-  for (const char* folder :
-       {"engine", "shell", "player", "camera", "feedback", "controls", "ads", "util", "app"}) {
+  for (const char* folder : {"engine", "shell", "player", "camera", "feedback", "world", "controls",
+                             "ads", "util", "app"}) {
     if (!fs::exists(kSource / folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       if (entry.path().extension() != ".cpp") continue;

@@ -383,4 +383,73 @@ TEST(PlayerRules, HeadBobFirstMatchWins) {
     EXPECT_EQ(R::groundBob(c.steady, c.running, c.speed, 3, 2), c.expected) << c.what;
 }
 
+TEST(PlayerRules, StaminaDrainsWhileRunningOnLandWaitsThenRefills) {
+  PlayerController::PlayerStamina s;  // max 1, 1 a second each way, wait 2 s
+  struct Case {
+    const char* what;
+    bool running, inWater, runPressed;
+    float stamina, wait;
+    R::Stamina expected;
+  } cases[] = {
+      {"running drains and restarts the wait",
+       true,
+       false,
+       true,
+       0.5f,
+       0.3f,
+       {0.5f - kDt, 2, true}},
+      {"the last of it ends the run request", true, false, true, kDt / 2, 0, {0, 2, false}},
+      {"at 0 the request stays off", true, false, false, 0, 2, {0, 2, false}},
+      {"walking, the wait counts down", false, false, true, 0.2f, 1, {0.2f, 1 - kDt, true}},
+      {"then it refills", false, false, false, 0.2f, 0, {0.2f + kDt, 0, false}},
+      {"a negative wait ends at 0", false, false, false, 0.2f, -0.5f, {0.2f + kDt, 0, false}},
+      {"never past the maximum", false, false, false, 1 - kDt / 2, 0, {1, 0, false}},
+      {"in water it refills even while running", true, true, true, 0.2f, 0, {0.2f + kDt, 0, true}},
+  };
+  for (const Case& c : cases) {
+    const R::Stamina r =
+        R::staminaStep(c.running, c.inWater, c.runPressed, c.stamina, c.wait, s, kDt);
+    EXPECT_FLOAT_EQ(r.stamina, c.expected.stamina) << c.what;
+    EXPECT_FLOAT_EQ(r.regenWait, c.expected.regenWait) << c.what;
+    EXPECT_EQ(r.runPressed, c.expected.runPressed) << c.what;
+  }
+  s.autoRegenerate = false;
+  const R::Stamina off = R::staminaStep(false, false, false, 0.2f, 0, s, kDt);
+  EXPECT_FLOAT_EQ(off.stamina, 0.2f) << "no regeneration by itself";
+  EXPECT_FLOAT_EQ(off.regenWait, -kDt) << "the wait counts on below 0";
+}
+
+TEST(PlayerRules, AJumpCostsItsExhaustionDownToZeroAndRestartsTheWait) {
+  PlayerController::PlayerStamina s;
+  s.jumpExhaustion = 0.3f;
+  s.waterJumpExhaustion = 0.5f;
+  EXPECT_FLOAT_EQ(R::jumpCost(false, 1, s).stamina, 0.7f);
+  EXPECT_FLOAT_EQ(R::jumpCost(true, 1, s).stamina, 0.5f);
+  EXPECT_FLOAT_EQ(R::jumpCost(false, 0.1f, s).stamina, 0) << "never below 0";
+  EXPECT_FLOAT_EQ(R::jumpCost(false, 0, s).regenWait, 2);
+  EXPECT_FLOAT_EQ(R::restoredStamina(0.2f, 50, 1), 0.7f) << "hundredths";
+  EXPECT_FLOAT_EQ(R::restoredStamina(0.2f, 100, 1), 1) << "up to the maximum";
+}
+
+TEST(PlayerRules, ClimbingNeedsMoreThanATenthOfInputAndTheFoamFollowsTheSwimmer) {
+  EXPECT_EQ(R::climbDirection(0.1f), 0);
+  EXPECT_EQ(R::climbDirection(-0.1f), 0);
+  EXPECT_EQ(R::climbDirection(0.11f), 1);
+  EXPECT_EQ(R::climbDirection(-0.11f), -1);
+  using F = R::Foam;
+  struct Case {
+    bool inWater, ladder;
+    float speed;
+    bool playing;
+    F expected;
+  } cases[] = {
+      {false, false, 3, true, F::Remove},  {true, true, 3, true, F::Remove},
+      {true, false, 3, false, F::Play},    {true, false, 3, true, F::Keep},
+      {true, false, 0.01f, true, F::Stop}, {true, false, 0, false, F::Keep},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(R::foamStep(c.inWater, c.ladder, c.speed, c.playing), c.expected)
+        << c.inWater << c.ladder << " " << c.speed << " " << c.playing;
+}
+
 }  // namespace

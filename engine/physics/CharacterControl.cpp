@@ -178,9 +178,10 @@ void CharacterControl::placeCapsule(Vec3 worldCenter) {
 }
 
 bt::Filter CharacterControl::blockers(bool staticOrKinematicOnly) const {
-  // Everything solid but the capsule itself, whatever its layer.
+  // Everything solid but the capsule itself (and what carries or pushes it), whatever its layer.
   return {.triggers = QueryTriggers::Ignore,
           .self = static_.get(),
+          .skip = std::span<Collider* const>(&ignored_, ignored_ ? 1 : 0),
           .staticOrKinematicOnly = staticOrKinematicOnly};
 }
 
@@ -324,7 +325,8 @@ int CharacterControl::Move(Vec3 displacement) {
   touchCount_ = 0;
   sweeps_ = 0;
   if (!isActiveAndEnabled()) {
-    velocity_ = {0, 0, 0};
+    velocity_ = kept_ = {0, 0, 0};
+    ground_.reset();
     return flags_;
   }
   PhysicsWorld* world = PhysicsWorld::current();
@@ -341,6 +343,8 @@ int CharacterControl::Move(Vec3 displacement) {
   Vec3 pos = start;
   if (start != placedAt_ || world->solidVersion() != placedVersion_) recoverFromPenetration(pos);
 
+  const float dt = engine::time().deltaTime();
+  displacement += kept_ * dt;  // off moving geometry, its velocity goes on until landing
   const float length = glm::length(displacement);
   Vec3 end = pos;
   if (length >= minMoveDistance && length > 0) {
@@ -419,13 +423,83 @@ int CharacterControl::Move(Vec3 displacement) {
       }
     }
     end = result.end;
+    keepGround(result.down.ground, result.down.groundHit.collider);
   }
   placeCapsule(end);
 
-  const float dt = engine::time().deltaTime();
   velocity_ = dt > 0 ? (end - start) / dt : Vec3{0, 0, 0};
   reportHits(length > 0 ? displacement / length : Vec3{0, 0, 0}, length);
   return flags_;
+}
+
+void CharacterControl::keepGround(bool stood, Collider* on) {
+  if (stood) {
+    kept_ = {0, 0, 0};  // landed
+  } else {
+    // Stepping or jumping off geometry that carried the capsule this frame keeps its velocity.
+    if (ground_ && carriedFrame_ == engine::time().frameCount()) kept_ = groundVelocity_;
+    // Walls and ceilings met in the air take the part of it that runs into them.
+    for (int t = 0; t < touchCount_; ++t) {
+      const Vec3 n = touches_[static_cast<size_t>(t)].normal;
+      const float into = glm::dot(kept_, n);
+      if (into < 0 && n.y < std::cos(slopeLimit * kDegToRad)) kept_ -= into * n;
+    }
+  }
+  ground_ = stood ? on : nullptr;
+}
+
+void CharacterControl::carry(Vec3 by, const Collider& source) {
+  const int flags = flags_, touchCount = touchCount_;
+  ignored_ = const_cast<Collider*>(&source);
+  Pass pass;
+  const Vec3 end = moveAndSlide(capsuleCenter(), by, PassKind::Carried, pass);
+  ignored_ = nullptr;
+  flags_ = flags;
+  touchCount_ = touchCount;
+  placeCapsule(end);
+  placedVersion_ = 0;  // something else may have moved into the capsule at this sync
+}
+
+void CharacterControl::rideWith(const Collider& ground, const Pose& from, const Pose& to,
+                                float dt) {
+  if (!static_ || !inWorld_) return;
+  const Vec3 p = capsuleCenter();
+  const Vec3 by = to.apply(from.toLocal(p)) - p;
+  // The turn about the vertical: where the geometry's turn takes a level direction.
+  const Vec3 ahead = rotate(to.rotation * inverse(from.rotation), kForward);
+  const float yaw = std::atan2(ahead.x, ahead.z) * kRadToDeg;
+  if (std::abs(yaw) > 1e-4f && (ahead.x != 0 || ahead.z != 0)) {
+    transform().setRotation(angleAxis(yaw, kUp) * transform().rotation());
+    placeCapsule(p);  // turning about the object's origin must not move the capsule
+  }
+  if (glm::dot(by, by) > kTiny * kTiny) carry(by, ground);
+  placedVersion_ = 0;  // something else may have moved into the capsule at this sync
+  groundVelocity_ = dt > 0 ? by / dt : Vec3{0, 0, 0};
+  carriedFrame_ = engine::time().frameCount();
+}
+
+void CharacterControl::pushedBy(const Collider& other, const btCollisionObject& object,
+                                const Pose& from, const Pose& to) {
+  if (!static_ || !inWorld_) return;
+  const btCollisionShape& shape = *object.getCollisionShape();
+  const Vec3 p = capsuleCenter();
+  // How it moves where the capsule is; seen from it, the capsule comes the other way.
+  const Vec3 motion = to.apply(from.toLocal(p)) - p;
+  const float length = glm::length(motion);
+  if (length < kTiny) return;
+  const Vec3 dir = motion / length;
+  const Vec3 back = p - dir * (length + skinWidth);
+  MoverSweep callback({}, p, back, segment() * 0.5f);
+  btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(shape_.get()),
+                                      btTransform(btQuaternion::getIdentity(), bt::vec(p)),
+                                      btTransform(btQuaternion::getIdentity(), bt::vec(back)),
+                                      const_cast<btCollisionObject*>(&object), &shape,
+                                      bt::pose(from.position, from.rotation), callback, 0.0f);
+  if (!callback.hasHit()) return;
+  // It meets the capsule after `travel` and drives it on for the rest, to a skin width ahead.
+  const float travel =
+      std::max(0.0f, callback.m_closestHitFraction * (length + skinWidth) - skinWidth);
+  if (travel < length) carry(dir * (length - travel), other);
 }
 
 void CharacterControl::reportHits(Vec3 direction, float length) {

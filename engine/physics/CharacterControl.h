@@ -4,12 +4,19 @@
 // walls going up (yet moves down them), never tunnels, and reports what it touched.
 //
 // It is itself a collider on its object's layer (rays and overlaps find it), it is never pushed
-// by bodies, and it raises trigger hooks. While disabled it takes part in nothing and Move does
-// nothing.
+// by dynamic bodies, and it raises trigger hooks. While disabled it takes part in nothing and
+// Move does nothing.
+//
+// Moving geometry (kinematic bodies, static colliders moved by code) carries the capsule that
+// stands on it, moving it and turning it about the vertical with it, and pushes the capsule out
+// of its way when it moves into it. The physics world does both at its sync, by sweeps, so a
+// fast or thin platform never passes through the capsule. Stepping or jumping off moving
+// geometry keeps its velocity until the capsule lands.
 
 #include <algorithm>
 #include <array>
 
+#include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
 
 class btCapsuleShape;
@@ -63,13 +70,28 @@ class CharacterControl : public Collider {
   // The flags of the last move.
   int collisionFlags() const { return flags_; }
   bool isGrounded() const { return (flags_ & kCollidedBelow) != 0; }
-  // The displacement the last move achieved, divided by that frame's time (m/s).
+  // The displacement the last move achieved, divided by that frame's time (m/s): what the
+  // capsule moved by itself, not what carried it.
   Vec3 velocity() const { return velocity_; }
+  // What the last move stood on, or null (in the air, disabled, or not moved yet).
+  Collider* ground() const { return ground_.get(); }
+  // The velocity kept from moving geometry after stepping or jumping off it (m/s): added to
+  // every move until the capsule lands, less what walls and ceilings take from it.
+  Vec3 keptVelocity() const { return kept_; }
   // Capsule sweeps the last move cost (for measurements).
   int lastMoveSweeps() const { return sweeps_; }
 
   ~CharacterControl() override;
   bool isMover() const override { return true; }
+
+  // --- Moving geometry; the physics world calls these at its sync ---
+  // What the capsule stands on moved from `from` to `to`: the capsule goes with it, swept, and
+  // turns with its turn about the vertical. `dt` (s) is the time the motion took.
+  void rideWith(const Collider& ground, const Pose& from, const Pose& to, float dt);
+  // Other geometry moved from `from` to `to` near the capsule: if it ran into the capsule on the
+  // way, the capsule is pushed ahead of it, swept.
+  void pushedBy(const Collider& other, const btCollisionObject& object, const Pose& from,
+                const Pose& to);
 
  protected:
   BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
@@ -80,7 +102,9 @@ class CharacterControl : public Collider {
   friend class PhysicsWorld;
   struct Sweep;
   struct Pass;
-  enum class PassKind : uint8_t { Up, Lift, Side, Down };
+  // Up: the rising part of a move; Lift: by the step offset; Side; Down; Carried: by moving
+  // geometry, sliding like Up.
+  enum class PassKind : uint8_t { Up, Lift, Side, Down, Carried };
 
   Vec3 capsuleCenter() const;
   bt::Filter blockers(bool staticOrKinematicOnly) const;
@@ -104,6 +128,10 @@ class CharacterControl : public Collider {
   // Whether a face is ground to stand on: walkable, and no higher than `edgeTop` (world y).
   static bool standsOn(const Face& f, float edgeTop, float cosLimit);
   void reportHits(Vec3 direction, float length);
+  // Moves the capsule by `by` for moving geometry, sliding along everything but `source`, and
+  // leaves the flags and touches of the last move as they were.
+  void carry(Vec3 by, const Collider& source);
+  void keepGround(bool stood, Collider* on);
 
   float height_ = 2.0f;
   float radius_ = 0.5f;
@@ -114,6 +142,15 @@ class CharacterControl : public Collider {
   int flags_ = kCollidedNone;
   Vec3 velocity_{0, 0, 0};
   int sweeps_ = 0;
+  // A collider the sweeps pass through: the geometry carrying or pushing the capsule.
+  Collider* ignored_ = nullptr;
+
+  // Moving geometry: what the last move stood on, its velocity where the capsule is when it
+  // last carried it (and the frame it did), and the velocity kept after stepping off.
+  Ref<Collider> ground_;
+  Vec3 groundVelocity_{0, 0, 0};
+  int64_t carriedFrame_ = -1;
+  Vec3 kept_{0, 0, 0};
 
   // Touched colliders of the move in progress, one entry each.
   struct Touch {

@@ -35,6 +35,15 @@ using BulletPtr = std::unique_ptr<T, BulletDeleter>;
 class PhysicsWorld;
 class RigidBody;
 
+// Where a collision object sits in the world: position (m) and rotation, no scale.
+struct Pose {
+  Vec3 position{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+
+  Vec3 apply(Vec3 local) const { return position + rotate(rotation, local); }
+  Vec3 toLocal(Vec3 world) const { return rotate(inverse(rotation), world - position); }
+};
+
 class Collider : public Component {
  public:
   // --- Designer fields ---

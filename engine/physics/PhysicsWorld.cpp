@@ -23,15 +23,17 @@ PhysicsWorld* gCurrent = nullptr;
 // Contacts closer than this count as touching (m).
 constexpr float kTouching = 1.0e-3f;
 
-// Broadphase groups: static geometry never tests against static geometry, and movers, which
-// sweep their way, make pairs with dynamic bodies only (bodies still collide with them).
+// Broadphase groups: only dynamic bodies need pairs (the simulation moves nothing else), so
+// static geometry, kinematic bodies and movers, which sweep their way, pair with them alone.
+// Bodies still collide with all three.
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^
-                            btBroadphaseProxy::CharacterFilter;
+                            btBroadphaseProxy::CharacterFilter ^ btBroadphaseProxy::KinematicFilter;
 constexpr int kMoverGroup = btBroadphaseProxy::CharacterFilter;
 constexpr int kMoverMask = btBroadphaseProxy::DefaultFilter;
 constexpr int kBodyGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
+constexpr int kKinematicMask = btBroadphaseProxy::DefaultFilter;
 
 using bt::colliderOf;
 
@@ -146,6 +148,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
     }
   }
   colliders_.reserve(256);
+  moved_.reserve(64);
   pairs_.reserve(64);
   previousPairs_.reserve(64);
   scratch_.resize(64);
@@ -165,14 +168,17 @@ PhysicsWorld* PhysicsWorld::current() {
 }
 
 void PhysicsWorld::add(Collider& c) {
-  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end())
+  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) {
     colliders_.push_back(&c);
+    if (c.isMover()) movers_.push_back(static_cast<CharacterControl*>(&c));
+  }
   dirty_ = true;
 }
 
 void PhysicsWorld::remove(Collider& c) {
   removeStatic(c);
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  std::erase(movers_, &c);
   for (RigidBody* b : bodies_)
     if (b->builtFrom_ == &c) removeBody(*b);
   for (auto* list : {&pairs_, &previousPairs_})
@@ -212,10 +218,12 @@ void PhysicsWorld::runFrameStep() {
 
 void PhysicsWorld::sync() {
   staticAdded_ = false;
+  moved_.clear();
   for (Collider* c : colliders_)
     syncCollider(*c);
   for (RigidBody* b : bodies_)
     syncBody(*b);
+  if (!moved_.empty()) moveMovers();
   // Geometry added one piece at a time leaves the broadphase's tree unbalanced, and every sweep
   // and ray pays for that: rebuild it when static geometry arrived (a level loading).
   if (staticAdded_) bt_->broadphase.optimize();
@@ -294,9 +302,14 @@ void PhysicsWorld::syncCollider(Collider& c) {
                                 : t.transformPoint(c.center) + rotate(rotation, c.builtOffset_);
   const Mat4 pose = trs(position, rotation, {1, 1, 1});
   if (pose != c.builtPose_) {
+    const btTransform was = c.static_->getWorldTransform();
     c.static_->setWorldTransform(bt::pose(position, rotation));
     c.builtPose_ = pose;
-    if (c.inWorld_) world_->updateSingleAabb(c.static_.get());
+    if (c.inWorld_ && !isMover)
+      recordMove(c, *c.static_, {bt::vec(was.getOrigin()), bt::quat(was.getRotation())},
+                 {position, rotation});
+    else if (c.inWorld_)
+      world_->updateSingleAabb(c.static_.get());
     if (isMover) ++solidVersion_;  // put somewhere by code, not by its own move
   }
   if (!c.inWorld_) {
@@ -352,7 +365,7 @@ void PhysicsWorld::syncBody(RigidBody& b) {
     if (kinematic) b.body_->setActivationState(DISABLE_DEACTIVATION);
     if (b.freezeRotation) b.body_->setAngularFactor(0.0f);
     world_->addRigidBody(b.body_.get(), kinematic ? kKinematicGroup : kBodyGroup,
-                         btBroadphaseProxy::AllFilter);
+                         kinematic ? kKinematicMask : btBroadphaseProxy::AllFilter);
     // The world's gravity is applied on adding; a body without gravity gets none.
     if (!b.useGravity) {
       b.body_->setFlags(b.body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -371,17 +384,47 @@ void PhysicsWorld::syncBody(RigidBody& b) {
   const btTransform wanted = bt::pose(t.position(), t.rotation());
   const btTransform& now = b.body_->getWorldTransform();
   if (!(wanted.getOrigin() == now.getOrigin()) || !(wanted.getRotation() == now.getRotation())) {
+    const Pose from{bt::vec(now.getOrigin()), bt::quat(now.getRotation())};
     b.body_->setWorldTransform(wanted);
     b.body_->setInterpolationWorldTransform(wanted);
     b.body_->activate(true);
-    world_->updateSingleAabb(b.body_.get());
-    if (kinematic) ++solidVersion_;
+    if (kinematic) {
+      recordMove(*c, *b.body_, from, {t.position(), t.rotation()});
+      ++solidVersion_;
+    } else {
+      world_->updateSingleAabb(b.body_.get());
+    }
   }
   if (b.hasPendingVelocity_ && !kinematic) {
     b.body_->setLinearVelocity(bt::vec(b.pendingVelocity_));
     b.body_->activate(true);
   }
   b.hasPendingVelocity_ = false;
+}
+
+void PhysicsWorld::recordMove(Collider& c, btCollisionObject& object, const Pose& from,
+                              const Pose& to) {
+  // The broadphase's boxes before and after the move hold its whole path.
+  const btBroadphaseProxy& proxy = *object.getBroadphaseHandle();
+  const Vec3 lo = bt::vec(proxy.m_aabbMin), hi = bt::vec(proxy.m_aabbMax);
+  world_->updateSingleAabb(&object);
+  moved_.push_back({&c, &object, from, to, glm::min(lo, bt::vec(proxy.m_aabbMin)),
+                    glm::max(hi, bt::vec(proxy.m_aabbMax))});
+}
+
+void PhysicsWorld::moveMovers() {
+  const float dt = engine_.time().deltaTime();
+  for (CharacterControl* mover : movers_) {
+    if (!mover->static_ || !mover->inWorld_) continue;
+    const btBroadphaseProxy& proxy = *mover->static_->getBroadphaseHandle();
+    const Vec3 lo = bt::vec(proxy.m_aabbMin), hi = bt::vec(proxy.m_aabbMax);
+    for (const Moved& m : moved_) {
+      if (m.collider == mover->ground())
+        mover->rideWith(*m.collider, m.from, m.to, dt);
+      else if (glm::all(glm::lessThanEqual(m.lo, hi)) && glm::all(glm::lessThanEqual(lo, m.hi)))
+        mover->pushedBy(*m.collider, *m.object, m.from, m.to);
+    }
+  }
 }
 
 void PhysicsWorld::simulate() {

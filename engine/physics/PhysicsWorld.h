@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/loop/Engine.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
 
 class btDiscreteDynamicsWorld;
@@ -75,6 +76,7 @@ class PhysicsWorld final : public FrameSystem {
   void syncBody(RigidBody& b);
   void removeStatic(Collider& c);
   void removeBody(RigidBody& b);
+  void moveMovers();
   void simulate();
   void writeBack();
   void raiseTriggers();
@@ -95,6 +97,18 @@ class PhysicsWorld final : public FrameSystem {
 
   std::vector<Collider*> colliders_;
   std::vector<RigidBody*> bodies_;
+  std::vector<CharacterControl*> movers_;
+
+  // Geometry the sync found moved (kinematic bodies, static colliders moved by code): it
+  // carries the movers standing on it and pushes those in its way.
+  struct Moved {
+    Collider* collider;
+    const btCollisionObject* object;
+    Pose from, to;
+    Vec3 lo, hi;  // the box around both places (m)
+  };
+  void recordMove(Collider& c, btCollisionObject& object, const Pose& from, const Pose& to);
+  std::vector<Moved> moved_;
 
   // Trigger overlaps: this frame's and last frame's (trigger, other) pairs, sorted.
   struct Pair {

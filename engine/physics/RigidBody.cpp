@@ -38,12 +38,22 @@ void RigidBody::onDisable() {
 }
 
 Collider* RigidBody::collider() const {
-  for (const auto& c : gameObject().components()) {
-    auto* collider = dynamic_cast<Collider*>(c.get());
+  // The world asks every frame: look again only when the object's components or the found
+  // one's switch changed.
+  const GameObject& object = gameObject();
+  if (colliderVersion_ == object.componentsVersion() && (!collider_ || collider_->enabled()))
+    return collider_;
+  collider_ = nullptr;
+  for (const auto& c : object.components()) {
+    auto* candidate = dynamic_cast<Collider*>(c.get());
     // A capsule mover is never a body's shape: it moves itself.
-    if (collider && collider->enabled() && !collider->isMover()) return collider;
+    if (candidate && candidate->enabled() && !candidate->isMover()) {
+      collider_ = candidate;
+      break;
+    }
   }
-  return nullptr;
+  colliderVersion_ = object.componentsVersion();
+  return collider_;
 }
 
 Vec3 RigidBody::velocity() const {

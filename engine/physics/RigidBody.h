@@ -43,6 +43,9 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsWorld;
+  // The collider as last looked up, and the object's component version then.
+  mutable Collider* collider_ = nullptr;
+  mutable uint32_t colliderVersion_ = ~0u;
   BulletPtr<btRigidBody> body_;
   BulletPtr<btCompoundShape> compound_;
   Collider* builtFrom_ = nullptr;

@@ -40,4 +40,29 @@ TEST_F(PhysicsAllocation, SteadyWalkingAllocatesNothing) {
   EXPECT_EQ(counter.count(), 0u);
 }
 
+// Riding a moving platform and being pushed by another, frame after frame: nothing once warm.
+TEST_F(PhysicsAllocation, RidingAndBeingPushedByMovingGeometryAllocatesNothing) {
+  floor(200);
+  auto& lift = box("Lift", {0, 0.5f, 0}, {4, 0.4f, 4});
+  lift.gameObject().addComponent<engine::RigidBody>().isKinematic = true;
+  auto& pusher = box("Pusher", {0, 2, -3}, {4, 1, 0.2f});
+  pusher.gameObject().addComponent<engine::RigidBody>().isKinematic = true;
+  auto& c = capsule({0, 0.72f, 0});
+  auto frame = [&](int i) {
+    const float phase = static_cast<float>(i % 128) / 128.0f * 6.2831853f;
+    lift.transform().setPosition({std::sin(phase) * 2, 0.5f + std::sin(phase), 0});
+    lift.transform().setEulerAngles({0, std::sin(phase) * 30, 0});
+    pusher.transform().setPosition({0, 2, -3 + 6 * std::abs(std::sin(phase))});
+    frames(1);
+    c.Move({0, -0.05f, 0});
+  };
+  for (int i = 0; i < 256; ++i)
+    frame(i);
+
+  test::AllocationCounter counter;
+  for (int i = 0; i < 256; ++i)
+    frame(i);
+  EXPECT_EQ(counter.count(), 0u);
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 // the tour reaches each station at its moment, in the stance that station needs; the ledges
 // give falls of their heights; the loose crates move and the kinematic block does not; and in
 // the Mobile configuration a drag on the left half of the screen walks, one on the right half
-// turns the view.
+// turns the view; the walkway and the elevator carry the player.
 
 #include <gtest/gtest.h>
 
@@ -36,12 +36,13 @@ const fs::path kScenes = fs::path(UMBRAL_SOURCE_DIR) / "assets" / "scenes";
 constexpr float kOnFloor = 1.02f;
 constexpr float kOnLedge5 = 6.02f;
 constexpr float kOnLedge10 = 11.02f;
+constexpr float kOnPlatform = 1.17f;   // the walkway's plates and pallets, the elevator's floor
 constexpr double kGravity = 2 * 9.81;  // the controller's pull, twice the base gravity
 
 // The tour played once, as `umbral play` plays it headless, and kept for every test below.
 class DemoTour : public ::testing::Test {
  protected:
-  static constexpr double kSeconds = 44.0;
+  static constexpr double kSeconds = 70.0;
 
   static void SetUpTestSuite() {
     engine::RunOptions options;
@@ -58,7 +59,8 @@ class DemoTour : public ::testing::Test {
                        "Level/Boxes/Crate1.position",
                        "Level/Boxes/Kinematic.position",
                        "Player:PlayerController.fallDistance",
-                       "Player/CameraHolder/BaseKickback.localEulerAngles"};
+                       "Player/CameraHolder/BaseKickback.localEulerAngles",
+                       "Level/Platforms/Elevator.position"};
     std::ostringstream trace, errors;
     status_ = engine::runHeadless(options, trace, errors);
     errors_ = errors.str();
@@ -224,12 +226,45 @@ TEST_F(DemoTour, OnlyTheLookFingerMovesTheView) {
   EXPECT_NEAR(end > 180 ? end - 360 : end, 0.0f, 1e-3f) << "level again";
 }
 
-TEST_F(DemoTour, EndsBeforeTheFarWall) {
+TEST_F(DemoTour, StopsBeforeTheFarWall) {
+  const Vec3 stop = position(43.0);
+  EXPECT_NEAR(stop.x, -1.0f, 0.05f);
+  EXPECT_NEAR(stop.y, kOnFloor, 0.01f);
+  EXPECT_NEAR(stop.z, 116.1f, 0.2f);
+  EXPECT_EQ(position(42.0), stop) << "at rest once the finger is up";
+}
+
+TEST_F(DemoTour, TheWalkwayAndTheElevatorCarryThePlayer) {
+  // With the stick let go on the walkway (47.8-51.7 s), the pallets carry it along +x at their
+  // 1.5 m/s; the player itself stands still on them.
+  const Vec3 a = position(48.5), b = position(51.5);
+  EXPECT_NEAR(a.x, 8.65f, 0.5f) << "on the pallets";
+  EXPECT_NEAR((b.x - a.x) / 3.0f, 1.5f, 0.02f);
+  EXPECT_NEAR(b.z, a.z, 1e-3f);
+  for (double t = 48.5; t <= 51.5; t += 1.0 / 60) {
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(position(t).y, kOnPlatform, 0.01f);
+    EXPECT_NEAR(glm::length(vec(at(t)["Player:CharacterControl.velocity"])), 0.0f, 0.05f);
+    EXPECT_TRUE(at(t)["Player:PlayerController.isGrounded"].get<bool>());
+  }
+  // On the elevator from 53.1 s: it waits, rises 4 m (55.5-59.5 s), waits, comes down
+  // (62.5-66.5 s), and the player goes with it all the way. The elevator moves in the frame's
+  // updates and the physics step of the next frame carries the player: a frame behind it.
+  auto elevator = [](double t) { return vec(at(t)["Level/Platforms/Elevator.position"]); };
+  EXPECT_NEAR(elevator(54.0).y, 0.0f, 1e-3f);
+  EXPECT_NEAR(elevator(61.0).y, 4.0f, 1e-3f);
+  for (double t = 53.5; t <= 66.9; t += 1.0 / 60) {
+    SCOPED_TRACE(t);
+    const Vec3 p = position(t);
+    EXPECT_NEAR(p.y - elevator(t - 1.0 / 60).y, kOnPlatform, 0.005f);
+    EXPECT_NEAR(p.x, 18.2f, 0.05f);
+    EXPECT_NEAR(p.z, 120.0f, 0.05f);
+  }
+  // Stepped off onto the walkway's end plate, at rest there.
   const Vec3 end = position(kSeconds);
-  EXPECT_NEAR(end.x, -1.0f, 0.05f);
-  EXPECT_NEAR(end.y, kOnFloor, 0.01f);
-  EXPECT_NEAR(end.z, 116.1f, 0.2f);
-  EXPECT_EQ(position(kSeconds - 1), end) << "at rest once the finger is up";
+  EXPECT_NEAR(end.x, 16.1f, 0.2f);
+  EXPECT_NEAR(end.y, kOnPlatform, 0.01f);
+  EXPECT_EQ(position(kSeconds - 1), end);
 }
 
 // ----------------------------------------------------------------------------------------------

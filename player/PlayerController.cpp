@@ -605,8 +605,11 @@ void PlayerController::slopeTest() {
     // height, whatever the centre.
     const Vec3 p = transform().position();
     const Vec3 start{p.x, p.y - CharacterControl().height() / 2, p.z};
-    rayHit = engine::physics::raycast(start, engine::kDown, hit, slidingSettings.slideRayLength,
-                                      slidingMask, engine::QueryTriggers::Ignore);
+    // The capsule's ground contact answers the ray where it is sure to give the same hit.
+    rayHit =
+        CharacterControl().groundRay(start, slidingSettings.slideRayLength, slidingMask, hit) ||
+        engine::physics::raycast(start, engine::kDown, hit, slidingSettings.slideRayLength,
+                                 slidingMask, engine::QueryTriggers::Ignore);
     // A recorded contact whose object is gone cannot be compared: no slide this frame.
     const engine::GameObject* contact = colliderHitObject.get();
     rayOnContact = rayHit && hit.collider && contact && hit.gameObject == contact;

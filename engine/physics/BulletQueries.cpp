@@ -59,21 +59,10 @@ bool segmentBox(const btVector3& a, const btVector3& b, const btVector3& half, f
   return true;
 }
 
-struct RayWalk : btBroadphaseRayCallback {
-  btCollisionWorld& world;
-  const Filter& filter;
+// The segment against collision objects one by one, keeping the closest hit.
+struct RayTest {
   btVector3 from, to;
   RayHit best;
-
-  RayWalk(btCollisionWorld& w, const Filter& f, const btVector3& a, const btVector3& b)
-      : world(w), filter(f), from(a), to(b) {
-    const btVector3 dir = (b - a).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(b - a);
-  }
 
   void keep(const btCollisionObject* object, float fraction, const btVector3& normal) {
     best.object = object;
@@ -120,11 +109,29 @@ struct RayWalk : btBroadphaseRayCallback {
     }
   }
 
+  void objectTest(const btCollisionObject* object) {
+    shapeTest(object, object->getCollisionShape(), object->getWorldTransform());
+  }
+};
+
+// The segment through the broadphase: every object whose box it crosses, that the filter takes.
+struct RayWalk : btBroadphaseRayCallback {
+  const Filter& filter;
+  RayTest test;
+
+  RayWalk(const Filter& f, const btVector3& a, const btVector3& b) : filter(f), test{a, b, {}} {
+    const btVector3 dir = (b - a).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(b - a);
+  }
+
   bool process(const btBroadphaseProxy* proxy) override {
-    if (best.fraction == 0) return false;
+    if (test.best.fraction == 0) return false;
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (filter.accepts(object))
-      shapeTest(object, object->getCollisionShape(), object->getWorldTransform());
+    if (filter.accepts(object)) test.objectTest(object);
     return true;
   }
 };
@@ -134,9 +141,17 @@ struct RayWalk : btBroadphaseRayCallback {
 RayHit castRay(btCollisionWorld& world, Vec3 from, Vec3 to, const Filter& filter) {
   const btVector3 a = vec(from), b = vec(to);
   if (a == b) return {};
-  RayWalk walk(world, filter, a, b);
+  RayWalk walk(filter, a, b);
   world.getBroadphase()->rayTest(a, b, walk);
-  return walk.best;
+  return walk.test.best;
+}
+
+RayHit castRayAgainst(const btCollisionObject& object, Vec3 from, Vec3 to) {
+  const btVector3 a = vec(from), b = vec(to);
+  if (a == b) return {};
+  RayTest test{a, b, {}};
+  test.objectTest(&object);
+  return test.best;
 }
 
 }  // namespace engine::bt

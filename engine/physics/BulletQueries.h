@@ -45,5 +45,8 @@ struct RayHit {
 // general convex ray test loses the top face of boxes hundreds of metres wide), other convex
 // shapes by the accurate convex cast, triangle meshes and height fields by their own tests.
 RayHit castRay(btCollisionWorld& world, Vec3 from, Vec3 to, const Filter& filter);
+// The same test against one object alone: what castRay reports when that object is the
+// closest it meets.
+RayHit castRayAgainst(const btCollisionObject& object, Vec3 from, Vec3 to);
 
 }  // namespace engine::bt

@@ -12,6 +12,7 @@
 #include "engine/physics/BulletQueries.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/WorldRecords.h"
 #include "engine/reflection/Registration.h"
 
 namespace engine {
@@ -170,17 +171,40 @@ void CharacterControl::placeCapsule(Vec3 worldCenter) {
   transform().setPosition(worldCenter - rotate(transform().rotation(), center));
   placedAt_ = capsuleCenter();
   placedVersion_ = PhysicsWorld::current()->solidVersion();
-  if (static_) {
-    static_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(worldCenter)));
-    builtPose_ = trs(worldCenter, kIdentity, {1, 1, 1});
-    if (inWorld_) PhysicsWorld::current()->bullet().updateSingleAabb(static_.get());
+  bt::ColliderRecord& r = record();
+  if (r.object) {
+    r.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(worldCenter)));
+    r.pose = {worldCenter, kIdentity};
+    if (r.inWorld) PhysicsWorld::current()->bullet().updateSingleAabb(r.object.get());
   }
+}
+
+Vec3 CharacterControl::shapeScale() const {
+  return {1, 1, 1};  // sized by its own fields
+}
+
+bool CharacterControl::reshape(btCollisionShape& shape) const {
+  // Stance changes resize the capsule every frame: in place, without allocating.
+  static_cast<btCapsuleShape&>(shape) = btCapsuleShape(radius_, segment());
+  return true;
+}
+
+Pose CharacterControl::shapePose(Vec3) const {
+  return {capsuleCenter(), kIdentity};  // upright whatever its object's turn
+}
+
+void CharacterControl::disturb() {
+  placedVersion_ = 0;
+}
+
+void CharacterControl::bodyNear() {
+  bodyNear_ = true;
 }
 
 bt::Filter CharacterControl::blockers(bool staticOrKinematicOnly) const {
   // Everything solid but the capsule itself (and what carries or pushes it), whatever its layer.
   return {.triggers = QueryTriggers::Ignore,
-          .self = static_.get(),
+          .self = record().object.get(),
           .skip = std::span<Collider* const>(&ignored_, ignored_ ? 1 : 0),
           .staticOrKinematicOnly = staticOrKinematicOnly};
 }
@@ -188,9 +212,10 @@ bt::Filter CharacterControl::blockers(bool staticOrKinematicOnly) const {
 void CharacterControl::recoverFromPenetration(Vec3& pos) {
   btDiscreteDynamicsWorld& world = PhysicsWorld::current()->bullet();
   for (int round = 0; round < kRecoveryRounds; ++round) {
-    static_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(pos)));
+    btCollisionObject& self = *record().object;
+    self.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::vec(pos)));
     PenetrationCallback callback(blockers(true));
-    world.contactTest(static_.get(), callback);
+    world.contactTest(&self, callback);
     if (callback.deepest <= kPenetration) break;
     pos += callback.push;
   }
@@ -201,7 +226,7 @@ CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
   MoverSweep callback(blockers(false), from, to, segment() * 0.5f);
   // The live shape: Move brought it up to date with the height and radius first.
   PhysicsWorld::current()->bullet().convexSweepTest(
-      static_cast<btConvexShape*>(shape_.get()),
+      static_cast<btConvexShape*>(record().shape.get()),
       btTransform(btQuaternion::getIdentity(), bt::vec(from)),
       btTransform(btQuaternion::getIdentity(), bt::vec(to)), callback, 0.0f);
   Sweep s;
@@ -333,8 +358,8 @@ int CharacterControl::Move(Vec3 displacement) {
   if (!world)
     throw MissingReferenceError("The capsule mover on '" + gameObject().path() +
                                 "' needs a running physics world");
-  world->syncCollider(*this);
-  if (!static_ || !inWorld_) {
+  world->sync(*this);
+  if (!record().object || !record().inWorld) {
     velocity_ = {0, 0, 0};
     return flags_;
   }
@@ -423,7 +448,8 @@ int CharacterControl::Move(Vec3 displacement) {
       }
     }
     end = result.end;
-    keepGround(result.down.ground, result.down.groundHit.collider);
+    keepGround(result.down.ground, result.down.groundHit);
+    bodyNear_ = false;  // the move saw the bodies where they are
   }
   placeCapsule(end);
 
@@ -432,7 +458,9 @@ int CharacterControl::Move(Vec3 displacement) {
   return flags_;
 }
 
-void CharacterControl::keepGround(bool stood, Collider* on) {
+void CharacterControl::keepGround(bool stood, const Sweep& on) {
+  groundPoint_ = on.point;
+  groundNormal_ = on.normal;
   if (stood) {
     kept_ = {0, 0, 0};  // landed
   } else {
@@ -445,7 +473,34 @@ void CharacterControl::keepGround(bool stood, Collider* on) {
       if (into < 0 && n.y < std::cos(slopeLimit * kDegToRad)) kept_ -= into * n;
     }
   }
-  ground_ = stood ? on : nullptr;
+  ground_ = stood ? on.collider : nullptr;
+}
+
+CharacterControl::GroundContact CharacterControl::groundContact() const {
+  Collider* on = ground_.get();
+  if (!on) return {};
+  const PhysicsWorld* world = PhysicsWorld::current();
+  const Vec3 centre = capsuleCenter();
+  const Vec3 off = groundPoint_ - centre;
+  return {.collider = on,
+          .point = groundPoint_,
+          .normal = groundNormal_,
+          .underCentre = groundNormal_.y >= kLevel && off.x * off.x + off.z * off.z < 1e-6f,
+          .current = world && !bodyNear_ && centre == placedAt_ &&
+                     placedVersion_ == world->solidVersion()};
+}
+
+bool CharacterControl::groundRay(Vec3 from, float maxDistance, LayerMask mask,
+                                 RaycastHit& hit) const {
+  const GroundContact contact = groundContact();
+  if (!contact.current || !contact.underCentre || contact.collider->isTrigger ||
+      !(mask & layerBit(contact.collider->gameObject().layer())))
+    return false;
+  // On the axis between the centre and the contact: the down pass swept all of that way clear.
+  const Vec3 centre = placedAt_;
+  const float dx = from.x - centre.x, dz = from.z - centre.z;
+  if (dx * dx + dz * dz > 1e-8f || from.y > centre.y || from.y < contact.point.y) return false;
+  return PhysicsWorld::current()->raycastAgainst(*contact.collider, from, kDown, hit, maxDistance);
 }
 
 void CharacterControl::carry(Vec3 by, const Collider& source) {
@@ -462,7 +517,7 @@ void CharacterControl::carry(Vec3 by, const Collider& source) {
 
 void CharacterControl::rideWith(const Collider& ground, const Pose& from, const Pose& to,
                                 float dt) {
-  if (!static_ || !inWorld_) return;
+  if (!record().object || !record().inWorld) return;
   const Vec3 p = capsuleCenter();
   const Vec3 by = to.apply(from.toLocal(p)) - p;
   // The turn about the vertical: where the geometry's turn takes a level direction.
@@ -480,7 +535,7 @@ void CharacterControl::rideWith(const Collider& ground, const Pose& from, const 
 
 void CharacterControl::pushedBy(const Collider& other, const btCollisionObject& object,
                                 const Pose& from, const Pose& to) {
-  if (!static_ || !inWorld_) return;
+  if (!record().object || !record().inWorld) return;
   const btCollisionShape& shape = *object.getCollisionShape();
   const Vec3 p = capsuleCenter();
   // How it moves where the capsule is; seen from it, the capsule comes the other way.
@@ -490,7 +545,7 @@ void CharacterControl::pushedBy(const Collider& other, const btCollisionObject& 
   const Vec3 dir = motion / length;
   const Vec3 back = p - dir * (length + skinWidth);
   MoverSweep callback({}, p, back, segment() * 0.5f);
-  btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(shape_.get()),
+  btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(record().shape.get()),
                                       btTransform(btQuaternion::getIdentity(), bt::vec(p)),
                                       btTransform(btQuaternion::getIdentity(), bt::vec(back)),
                                       const_cast<btCollisionObject*>(&object), &shape,

@@ -18,6 +18,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 
 class btCapsuleShape;
 
@@ -81,6 +82,25 @@ class CharacterControl : public Collider {
   // Capsule sweeps the last move cost (for measurements).
   int lastMoveSweeps() const { return sweeps_; }
 
+  // --- Ground contact ---
+  // Where the last move's down pass stood on its ground.
+  struct GroundContact {
+    Collider* collider = nullptr;  // null: the last move did not end on the ground
+    Vec3 point{0, 0, 0};           // the contact (world, m)
+    Vec3 normal{0, 0, 0};          // of the contact, out of the ground
+    bool underCentre = false;      // straight under the capsule's centre, on level ground
+    // The capsule is where that move left it, and nothing has moved near it since.
+    bool current = false;
+  };
+  GroundContact groundContact() const;
+  // What physics::raycast straight down from `from` (triggers ignored) hits first, answered from
+  // the ground contact without searching the world, when that is sure to be the same answer:
+  // the contact is current and under the capsule's centre, `from` lies on the capsule's axis
+  // (within 0.1 mm) between its centre and the contact, and the ground is on a layer of `mask`.
+  // Nothing else can then lie on the way, and `hit` is the ground's hit as the ray reports it.
+  // False when it cannot be sure, or the ground lies beyond `maxDistance`: cast the ray.
+  bool groundRay(Vec3 from, float maxDistance, LayerMask mask, RaycastHit& hit) const;
+
   ~CharacterControl() override;
   bool isMover() const override { return true; }
 
@@ -92,14 +112,21 @@ class CharacterControl : public Collider {
   // way, the capsule is pushed ahead of it, swept.
   void pushedBy(const Collider& other, const btCollisionObject& object, const Pose& from,
                 const Pose& to);
+  // Geometry moved near the capsule: the next move checks for overlaps first, and the ground
+  // contact is no longer current.
+  void disturb();
+  // An awake body's box overlaps the capsule's: the ground contact is no longer current.
+  void bodyNear();
 
- protected:
+  // --- What the physics world asks of a collider ---
   BulletPtr<btCollisionShape> makeShape(Vec3 scale, Vec3& offset,
                                         const char*& problem) const override;
   ShapeKey shapeKey() const override { return {radius_, height_}; }
+  Vec3 shapeScale() const override;
+  bool reshape(btCollisionShape& shape) const override;
+  Pose shapePose(Vec3 offset) const override;
 
  private:
-  friend class PhysicsWorld;
   struct Sweep;
   struct Pass;
   // Up: the rising part of a move; Lift: by the step offset; Side; Down; Carried: by moving
@@ -131,12 +158,13 @@ class CharacterControl : public Collider {
   // Moves the capsule by `by` for moving geometry, sliding along everything but `source`, and
   // leaves the flags and touches of the last move as they were.
   void carry(Vec3 by, const Collider& source);
-  void keepGround(bool stood, Collider* on);
+  void keepGround(bool stood, const Sweep& on);
 
   float height_ = 2.0f;
   float radius_ = 0.5f;
-  // Where the last move left the capsule, and the world's solid version then: while both hold
-  // nothing can have moved into it, and the start-of-move overlap test is skipped.
+  // Where the last move left the capsule, and the world's solid version then (0 once geometry
+  // moved near it): while both hold nothing can have moved into it, and the start-of-move
+  // overlap test is skipped.
   Vec3 placedAt_{NAN, NAN, NAN};
   uint64_t placedVersion_ = 0;
   int flags_ = kCollidedNone;
@@ -151,6 +179,10 @@ class CharacterControl : public Collider {
   Vec3 groundVelocity_{0, 0, 0};
   int64_t carriedFrame_ = -1;
   Vec3 kept_{0, 0, 0};
+  // The ground contact of the last move, and whether an awake body came near since.
+  Vec3 groundPoint_{0, 0, 0};
+  Vec3 groundNormal_{0, 0, 0};
+  bool bodyNear_ = false;
 
   // Touched colliders of the move in progress, one entry each.
   struct Touch {

@@ -8,6 +8,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/WorldRecords.h"
 #include "engine/reflection/Registration.h"
 
 namespace engine {
@@ -110,6 +111,7 @@ void BulletDeleter::operator()(btRigidBody* p) const noexcept {
   delete p;
 }
 
+Collider::Collider() : record_(std::make_unique<bt::ColliderRecord>()) {}
 Collider::~Collider() = default;
 
 void Collider::onCreate() {
@@ -127,6 +129,20 @@ void Collider::onEnable() {
 
 void Collider::onDisable() {
   onEnable();
+}
+
+Vec3 Collider::shapeScale() const {
+  return transform().lossyScale();
+}
+
+bool Collider::reshape(btCollisionShape&) const {
+  return false;
+}
+
+Pose Collider::shapePose(Vec3 offset) const {
+  const Transform& t = transform();
+  const Quat rotation = t.rotation();
+  return {t.transformPoint(center) + rotate(rotation, offset), rotation};
 }
 
 RigidBody* Collider::attachedRigidbody() const {

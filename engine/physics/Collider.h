@@ -32,8 +32,10 @@ struct BulletDeleter {
 template <class T>
 using BulletPtr = std::unique_ptr<T, BulletDeleter>;
 
-class PhysicsWorld;
 class RigidBody;
+namespace bt {
+struct ColliderRecord;
+}
 
 // Where a collision object sits in the world: position (m) and rotation, no scale.
 struct Pose {
@@ -42,6 +44,7 @@ struct Pose {
 
   Vec3 apply(Vec3 local) const { return position + rotate(rotation, local); }
   Vec3 toLocal(Vec3 world) const { return rotate(inverse(rotation), world - position); }
+  bool operator==(const Pose&) const = default;
 };
 
 class Collider : public Component {
@@ -50,6 +53,7 @@ class Collider : public Component {
   bool isTrigger = false;
   Vec3 center{0, 0, 0};  // offset of the shape in the object's local space (m)
 
+  Collider();
   ~Collider() override;
   void onCreate() override;
   void onDestroy() override;
@@ -58,15 +62,12 @@ class Collider : public Component {
 
   // The body this collider shapes, or null for static geometry.
   RigidBody* attachedRigidbody() const;
-  // The capsule mover moves itself: never a body's shape, never static geometry. A virtual
-  // call rather than a type test, since the world asks for every collider every frame.
+  // The capsule mover moves itself: never a body's shape, never static geometry, and what code
+  // does to it carries or pushes nothing. A virtual call rather than a type test, since the
+  // world asks for every collider it syncs.
   virtual bool isMover() const { return false; }
 
- protected:
-  friend class PhysicsWorld;
-  friend class RigidBody;
-  friend class CharacterControl;
-
+  // --- What the physics world asks of a collider ---
   // The shape for the given world scale, with `center` not applied; null when the fields are
   // invalid (a zero or negative size), with `problem` saying why. `offset` is where the
   // shape's own origin sits in the object's scaled local space, for shapes not centred on it.
@@ -75,28 +76,24 @@ class Collider : public Component {
   // The values makeShape depends on, to notice changes made after creation.
   using ShapeKey = std::array<float, 8>;  // the world compares it bit for bit
   virtual ShapeKey shapeKey() const = 0;
+  // The scale the shape is made for: the object's, unless the shape ignores it.
+  virtual Vec3 shapeScale() const;
+  // Brings a shape this collider made up to date with changed fields in place, without
+  // allocating, where its type can (false: the world makes a new one).
+  virtual bool reshape(btCollisionShape& shape) const;
+  // Where the shape sits in the world, its origin `offset` from the centre (scaled, local).
+  virtual Pose shapePose(Vec3 offset) const;
+
+  // The physics world's record of this collider (engine/physics/WorldRecords.h): its shape and
+  // collision object, and what they were made from. Only the physics layer reads it.
+  bt::ColliderRecord& record() const { return *record_; }
 
  private:
   // The body beside this collider as last looked up, and the object's component version then:
   // the world asks every frame for every collider.
   mutable RigidBody* attachedBody_ = nullptr;
   mutable uint32_t attachedVersion_ = ~0u;
-  // Kept up to date by the physics world at its step.
-  BulletPtr<btCollisionShape> shape_;
-  BulletPtr<btCollisionObject> static_;  // when the collider is static geometry
-  ShapeKey builtKey_{};
-  Vec3 builtScale_{0, 0, 0};
-  Vec3 builtOffset_{0, 0, 0};  // centre and shape origin, scaled, in the object's frame
-  Mat4 builtPose_{0.0f};
-  // What the static geometry in the world was last made from; while these and the shape key
-  // hold, the world has nothing to do for this collider.
-  uint32_t syncedVersion_ = 0;
-  uint32_t syncedComponents_ = 0;
-  Vec3 syncedCenter_{0, 0, 0};
-  bool syncedTrigger_ = false;
-  bool settledStatic_ = false;  // in the world as static geometry, as made from the above
-  bool inWorld_ = false;
-  bool invalidReported_ = false;
+  std::unique_ptr<bt::ColliderRecord> record_;
 };
 
 // The scene fields every collider shares; each collider type's registration starts with them.

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/WorldRecords.h"
 
 namespace engine {
 
@@ -159,7 +160,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (RigidBody* b : bodies_)
     removeBody(*b);
   for (Collider* c : colliders_)
-    removeStatic(*c);
+    removeObject(*c);
   gCurrent = nullptr;
 }
 
@@ -176,11 +177,11 @@ void PhysicsWorld::add(Collider& c) {
 }
 
 void PhysicsWorld::remove(Collider& c) {
-  removeStatic(c);
+  removeObject(c);
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
   std::erase(movers_, &c);
   for (RigidBody* b : bodies_)
-    if (b->builtFrom_ == &c) removeBody(*b);
+    if (b->record().builtFrom == &c) removeBody(*b);
   for (auto* list : {&pairs_, &previousPairs_})
     std::erase_if(*list, [&](const Pair& p) { return p.trigger == &c || p.other == &c; });
   dirty_ = true;
@@ -197,22 +198,31 @@ void PhysicsWorld::remove(RigidBody& b) {
   dirty_ = true;
 }
 
-void PhysicsWorld::removeStatic(Collider& c) {
-  if (c.static_ && c.inWorld_) world_->removeCollisionObject(c.static_.get());
-  c.inWorld_ = false;
-  c.settledStatic_ = false;
+void PhysicsWorld::removeObject(Collider& c) {
+  bt::ColliderRecord& r = c.record();
+  if (r.object && r.inWorld) {
+    world_->removeCollisionObject(r.object.get());
+    ++solidVersion_;  // it went
+  }
+  r.inWorld = false;
+  r.settled = false;
 }
 
 void PhysicsWorld::removeBody(RigidBody& b) {
-  if (b.body_ && b.inWorld_) world_->removeRigidBody(b.body_.get());
-  b.inWorld_ = false;
-  b.builtFrom_ = nullptr;
+  bt::BodyRecord& r = b.record();
+  if (r.body && r.inWorld) {
+    world_->removeRigidBody(r.body.get());
+    if (r.kinematic) ++solidVersion_;
+  }
+  r.inWorld = false;
+  r.builtFrom = nullptr;
 }
 
 void PhysicsWorld::runFrameStep() {
   sync();
   simulate();
   writeBack();
+  noticeBodiesNearMovers();
   raiseTriggers();
 }
 
@@ -231,175 +241,174 @@ void PhysicsWorld::sync() {
 }
 
 void PhysicsWorld::syncCollider(Collider& c) {
-  // Static geometry that has not moved or changed: most of a level, every frame. Its object's
-  // components are as they were (no body came), and the cheapest tests go first.
-  if (c.settledStatic_ && c.syncedVersion_ == c.transform().worldVersion() &&
-      c.syncedCenter_ == c.center && c.syncedTrigger_ == c.isTrigger &&
-      c.syncedComponents_ == c.gameObject().componentsVersion() && c.isActiveAndEnabled() &&
-      !c.gameObject().destroying() && sameKey(c.shapeKey(), c.builtKey_))
-    return;
-  c.settledStatic_ = false;
-  const bool active = c.isActiveAndEnabled() && !c.gameObject().destroying();
-  RigidBody* body = c.attachedRigidbody();
-  const bool isMover = c.isMover();
-  if (!isMover) ++solidVersion_;  // static geometry came, went or changed
-
-  // The shape, for every collider a body or the world may use.
-  const Vec3 scale = isMover ? Vec3{1, 1, 1} : c.transform().lossyScale();
-  const Collider::ShapeKey key = c.shapeKey();
-  if (isMover && c.shape_ && key != c.builtKey_) {
-    // Stance changes resize the capsule every frame: resize it in place, without allocating.
-    auto& mover = static_cast<CharacterControl&>(c);
-    *static_cast<btCapsuleShape*>(c.shape_.get()) = btCapsuleShape(mover.radius(), mover.segment());
-    c.builtKey_ = key;
-    if (c.inWorld_) world_->updateSingleAabb(c.static_.get());
-    ++solidVersion_;  // it may now reach into another mover
-  }
-  if (!c.shape_ || key != c.builtKey_ || scale != c.builtScale_) {
-    const char* problem = "";
-    Vec3 offset{0, 0, 0};
-    auto shape = c.makeShape(scale, offset, problem);
-    c.builtKey_ = key;
-    c.builtScale_ = scale;
-    if (!shape) {
-      if (!c.invalidReported_)
-        log().error("ArgumentError: The collider on '{}' takes part in nothing: {}",
-                    c.gameObject().path(), problem);
-      c.invalidReported_ = true;
-      removeStatic(c);
-      c.shape_.reset();
-      return;
-    }
-    c.invalidReported_ = false;
-    removeStatic(c);
-    c.shape_ = std::move(shape);
-    c.builtOffset_ = offset;
-    if (c.static_) c.static_->setCollisionShape(c.shape_.get());
-    c.builtPose_ = Mat4(0.0f);
-  }
-  if (!c.shape_) return;
-
-  if (!active || body) {
-    removeStatic(c);
-    return;
-  }
-  if (!c.static_) {
-    c.static_ = BulletPtr<btCollisionObject>(new btCollisionObject());
-    c.static_->setCollisionShape(c.shape_.get());
-    c.static_->setUserPointer(&c);
-  }
-  int flags = c.static_->getCollisionFlags() &
-              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  flags |= isMover ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-  if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  c.static_->setCollisionFlags(flags);
-
-  // Where the shape sits in the world: movers stay upright around their centre.
+  bt::ColliderRecord& r = c.record();
   const Transform& t = c.transform();
-  const Quat rotation = isMover ? kIdentity : t.rotation();
-  const Vec3 position = isMover ? static_cast<CharacterControl&>(c).capsuleCenter()
-                                : t.transformPoint(c.center) + rotate(rotation, c.builtOffset_);
-  const Mat4 pose = trs(position, rotation, {1, 1, 1});
-  if (pose != c.builtPose_) {
-    const btTransform was = c.static_->getWorldTransform();
-    c.static_->setWorldTransform(bt::pose(position, rotation));
-    c.builtPose_ = pose;
-    if (c.inWorld_ && !isMover)
-      recordMove(c, *c.static_, {bt::vec(was.getOrigin()), bt::quat(was.getRotation())},
-                 {position, rotation});
-    else if (c.inWorld_)
-      world_->updateSingleAabb(c.static_.get());
-    if (isMover) ++solidVersion_;  // put somewhere by code, not by its own move
-  }
-  if (!c.inWorld_) {
-    if (isMover) {
-      c.static_->setActivationState(DISABLE_DEACTIVATION);
-      world_->addCollisionObject(c.static_.get(), kMoverGroup, kMoverMask);
+  // A collider whose object, transform and fields are as the world last found them: most of a
+  // level, every frame. The cheapest tests go first.
+  if (r.settled && r.transformVersion == t.worldVersion() && r.center == c.center &&
+      r.trigger == c.isTrigger && r.componentsVersion == c.gameObject().componentsVersion() &&
+      c.isActiveAndEnabled() && !c.gameObject().destroying() && sameKey(c.shapeKey(), r.key))
+    return;
+  r.settled = false;
+  const bool active = c.isActiveAndEnabled() && !c.gameObject().destroying();
+
+  // The shape, for every collider a body or the world may use: changed fields reshape it in
+  // place where the collider can (a mover's stance changes, every frame), else make it anew.
+  const Vec3 scale = c.shapeScale();
+  const Collider::ShapeKey key = c.shapeKey();
+  if (!r.shape || !sameKey(key, r.key) || scale != r.scale) {
+    if (r.shape && scale == r.scale && c.reshape(*r.shape)) {
+      r.key = key;
+      if (r.inWorld) world_->updateSingleAabb(r.object.get());
     } else {
-      // Never active, so the step leaves its bounding box alone; bodies still collide with it.
-      c.static_->setActivationState(ISLAND_SLEEPING);
-      world_->addCollisionObject(c.static_.get(), kStaticGroup, kStaticMask);
-      staticAdded_ = true;
+      const char* problem = "";
+      Vec3 offset{0, 0, 0};
+      auto shape = c.makeShape(scale, offset, problem);
+      r.key = key;
+      r.scale = scale;
+      removeObject(c);
+      if (!shape) {
+        if (!r.invalidReported)
+          log().error("ArgumentError: The collider on '{}' takes part in nothing: {}",
+                      c.gameObject().path(), problem);
+        r.invalidReported = true;
+        r.shape.reset();
+        return;
+      }
+      r.invalidReported = false;
+      r.shape = std::move(shape);
+      r.offset = offset;
+      if (r.object) r.object->setCollisionShape(r.shape.get());
+      r.posed = false;
     }
-    c.inWorld_ = true;
+    ++solidVersion_;  // it may now reach into a mover
   }
-  c.syncedVersion_ = t.worldVersion();
-  c.syncedCenter_ = c.center;
-  c.syncedTrigger_ = c.isTrigger;
-  c.syncedComponents_ = c.gameObject().componentsVersion();
-  c.settledStatic_ = !isMover;
+
+  // A body's shape, or nothing while inactive: no object of its own.
+  if (active && !c.attachedRigidbody()) {
+    if (!r.object) {
+      r.object = BulletPtr<btCollisionObject>(new btCollisionObject());
+      r.object->setCollisionShape(r.shape.get());
+      r.object->setUserPointer(&c);
+    }
+    // A mover moves by itself, as a kinematic object; everything else here is static.
+    int flags = r.object->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |=
+        c.isMover() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (flags != r.object->getCollisionFlags()) {
+      r.object->setCollisionFlags(flags);
+      ++solidVersion_;
+    }
+
+    const Pose pose = c.shapePose(r.offset);
+    if (!r.posed || !(pose == r.pose)) {
+      const Pose from = r.pose;
+      r.object->setWorldTransform(bt::pose(pose.position, pose.rotation));
+      r.pose = pose;
+      if (r.inWorld && r.posed && !c.isMover()) {
+        recordMove(c, *r.object, from, pose);  // geometry moved by code
+      } else if (r.inWorld) {
+        world_->updateSingleAabb(r.object.get());
+        ++solidVersion_;  // a mover put somewhere by code, not by its own move
+      }
+      r.posed = true;
+    }
+    if (!r.inWorld) {
+      if (c.isMover()) {
+        r.object->setActivationState(DISABLE_DEACTIVATION);
+        world_->addCollisionObject(r.object.get(), kMoverGroup, kMoverMask);
+      } else {
+        // Never active, so the step leaves its bounding box alone; bodies still collide with it.
+        r.object->setActivationState(ISLAND_SLEEPING);
+        world_->addCollisionObject(r.object.get(), kStaticGroup, kStaticMask);
+        staticAdded_ = true;
+      }
+      r.inWorld = true;
+      ++solidVersion_;  // it came
+    }
+  } else {
+    removeObject(c);
+  }
+  r.transformVersion = t.worldVersion();
+  r.center = c.center;
+  r.trigger = c.isTrigger;
+  r.componentsVersion = c.gameObject().componentsVersion();
+  r.settled = active;
 }
 
 void PhysicsWorld::syncBody(RigidBody& b) {
+  bt::BodyRecord& r = b.record();
   Collider* c = b.collider();
-  const bool active = b.isActiveAndEnabled() && !b.gameObject().destroying() && c && c->shape_;
+  const bool active =
+      b.isActiveAndEnabled() && !b.gameObject().destroying() && c && c->record().shape;
   if (!active) {
     removeBody(b);
     return;
   }
+  const bt::ColliderRecord& shape = c->record();
   const bool kinematic = b.isKinematic;
   const float mass = kinematic ? 0.0f : std::max(b.mass, 1e-4f);
   const Transform& t = b.transform();
-  if (!b.body_ || b.builtFrom_ != c || b.compound_->getChildShape(0) != c->shape_.get() ||
-      b.builtKinematic_ != kinematic || b.builtMass_ != mass || b.builtGravity_ != b.useGravity ||
-      b.builtFreeze_ != b.freezeRotation) {
-    const Vec3 keptVelocity = b.body_ ? bt::vec(b.body_->getLinearVelocity()) : Vec3{};
+  if (!r.body || r.builtFrom != c || r.compound->getChildShape(0) != shape.shape.get() ||
+      r.kinematic != kinematic || r.mass != mass || r.gravity != b.useGravity ||
+      r.freeze != b.freezeRotation) {
+    const Vec3 keptVelocity = r.body ? bt::vec(r.body->getLinearVelocity()) : Vec3{};
     removeBody(b);
-    b.compound_ = BulletPtr<btCompoundShape>(new btCompoundShape(false, 1));
-    const Vec3 offset = c->center * t.lossyScale() + c->builtOffset_;
-    b.compound_->addChildShape(btTransform(btQuaternion::getIdentity(), bt::vec(offset)),
-                               c->shape_.get());
+    r.compound = BulletPtr<btCompoundShape>(new btCompoundShape(false, 1));
+    const Vec3 offset = c->center * t.lossyScale() + shape.offset;
+    r.compound->addChildShape(btTransform(btQuaternion::getIdentity(), bt::vec(offset)),
+                              shape.shape.get());
     btVector3 inertia(0, 0, 0);
-    if (!kinematic) b.compound_->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound_.get(), inertia);
+    if (!kinematic) r.compound->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, r.compound.get(), inertia);
     info.m_linearDamping = std::clamp(b.drag, 0.0f, 1.0f);
     info.m_angularDamping = std::clamp(b.angularDrag, 0.0f, 1.0f);
-    b.body_ = BulletPtr<btRigidBody>(new btRigidBody(info));
-    b.body_->setUserPointer(c);
-    b.body_->setWorldTransform(bt::pose(t.position(), t.rotation()));
-    int flags = b.body_->getCollisionFlags();
+    r.body = BulletPtr<btRigidBody>(new btRigidBody(info));
+    r.body->setUserPointer(c);
+    r.body->setWorldTransform(bt::pose(t.position(), t.rotation()));
+    int flags = r.body->getCollisionFlags();
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    b.body_->setCollisionFlags(flags);
-    if (kinematic) b.body_->setActivationState(DISABLE_DEACTIVATION);
-    if (b.freezeRotation) b.body_->setAngularFactor(0.0f);
-    world_->addRigidBody(b.body_.get(), kinematic ? kKinematicGroup : kBodyGroup,
+    r.body->setCollisionFlags(flags);
+    if (kinematic) r.body->setActivationState(DISABLE_DEACTIVATION);
+    if (b.freezeRotation) r.body->setAngularFactor(0.0f);
+    world_->addRigidBody(r.body.get(), kinematic ? kKinematicGroup : kBodyGroup,
                          kinematic ? kKinematicMask : btBroadphaseProxy::AllFilter);
     // The world's gravity is applied on adding; a body without gravity gets none.
     if (!b.useGravity) {
-      b.body_->setFlags(b.body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      b.body_->setGravity(btVector3(0, 0, 0));
+      r.body->setFlags(r.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      r.body->setGravity(btVector3(0, 0, 0));
     }
-    if (!kinematic) b.body_->setLinearVelocity(bt::vec(keptVelocity));
-    b.builtFrom_ = c;
-    b.builtKinematic_ = kinematic;
-    b.builtMass_ = mass;
-    b.builtGravity_ = b.useGravity;
-    b.builtFreeze_ = b.freezeRotation;
-    b.inWorld_ = true;
+    if (!kinematic) r.body->setLinearVelocity(bt::vec(keptVelocity));
+    r.builtFrom = c;
+    r.kinematic = kinematic;
+    r.mass = mass;
+    r.gravity = b.useGravity;
+    r.freeze = b.freezeRotation;
+    r.inWorld = true;
     if (kinematic) ++solidVersion_;
   }
   // Kinematic bodies follow their transform; dynamic ones are teleported when code moved them.
   const btTransform wanted = bt::pose(t.position(), t.rotation());
-  const btTransform& now = b.body_->getWorldTransform();
+  const btTransform& now = r.body->getWorldTransform();
   if (!(wanted.getOrigin() == now.getOrigin()) || !(wanted.getRotation() == now.getRotation())) {
     const Pose from{bt::vec(now.getOrigin()), bt::quat(now.getRotation())};
-    b.body_->setWorldTransform(wanted);
-    b.body_->setInterpolationWorldTransform(wanted);
-    b.body_->activate(true);
-    if (kinematic) {
-      recordMove(*c, *b.body_, from, {t.position(), t.rotation()});
-      ++solidVersion_;
-    } else {
-      world_->updateSingleAabb(b.body_.get());
-    }
+    r.body->setWorldTransform(wanted);
+    r.body->setInterpolationWorldTransform(wanted);
+    r.body->activate(true);
+    if (kinematic)
+      recordMove(*c, *r.body, from, {t.position(), t.rotation()});
+    else
+      world_->updateSingleAabb(r.body.get());
   }
-  if (b.hasPendingVelocity_ && !kinematic) {
-    b.body_->setLinearVelocity(bt::vec(b.pendingVelocity_));
-    b.body_->activate(true);
+  if (r.hasPendingVelocity && !kinematic) {
+    r.body->setLinearVelocity(bt::vec(r.pendingVelocity));
+    r.body->activate(true);
   }
-  b.hasPendingVelocity_ = false;
+  r.hasPendingVelocity = false;
 }
 
 void PhysicsWorld::recordMove(Collider& c, btCollisionObject& object, const Pose& from,
@@ -415,14 +424,19 @@ void PhysicsWorld::recordMove(Collider& c, btCollisionObject& object, const Pose
 void PhysicsWorld::moveMovers() {
   const float dt = engine_.time().deltaTime();
   for (CharacterControl* mover : movers_) {
-    if (!mover->static_ || !mover->inWorld_) continue;
-    const btBroadphaseProxy& proxy = *mover->static_->getBroadphaseHandle();
+    const bt::ColliderRecord& r = mover->record();
+    if (!r.object || !r.inWorld) continue;
+    const btBroadphaseProxy& proxy = *r.object->getBroadphaseHandle();
     const Vec3 lo = bt::vec(proxy.m_aabbMin), hi = bt::vec(proxy.m_aabbMax);
     for (const Moved& m : moved_) {
-      if (m.collider == mover->ground())
+      const bool near =
+          glm::all(glm::lessThanEqual(m.lo, hi)) && glm::all(glm::lessThanEqual(lo, m.hi));
+      if (m.collider == mover->ground()) {
         mover->rideWith(*m.collider, m.from, m.to, dt);
-      else if (glm::all(glm::lessThanEqual(m.lo, hi)) && glm::all(glm::lessThanEqual(lo, m.hi)))
+      } else if (near) {
+        mover->disturb();
         mover->pushedBy(*m.collider, *m.object, m.from, m.to);
+      }
     }
   }
 }
@@ -441,11 +455,29 @@ void PhysicsWorld::simulate() {
 
 void PhysicsWorld::writeBack() {
   for (RigidBody* b : bodies_) {
-    if (!b->inWorld_ || b->builtKinematic_) continue;
-    const btTransform& pose = b->body_->getWorldTransform();
+    const bt::BodyRecord& r = b->record();
+    if (!r.inWorld || r.kinematic) continue;
+    const btTransform& pose = r.body->getWorldTransform();
     Transform& t = b->transform();
     t.setPosition(bt::vec(pose.getOrigin()));
     t.setRotation(bt::quat(pose.getRotation()));
+  }
+}
+
+void PhysicsWorld::noticeBodiesNearMovers() {
+  // Movers pair with dynamic bodies alone, and only where their boxes overlap: each pair with an
+  // awake body is a body that may have moved up to a mover since its last move.
+  if (movers_.empty()) return;
+  const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    const btBroadphaseProxy* a = pairs[i].m_pProxy0;
+    const btBroadphaseProxy* b = pairs[i].m_pProxy1;
+    if (b->m_collisionFilterGroup & kMoverGroup) std::swap(a, b);
+    if (!(a->m_collisionFilterGroup & kMoverGroup)) continue;
+    if (!static_cast<const btCollisionObject*>(b->m_clientObject)->isActive()) continue;
+    if (auto* mover = static_cast<CharacterControl*>(
+            colliderOf(static_cast<const btCollisionObject*>(a->m_clientObject))))
+      mover->bodyNear();
   }
 }
 
@@ -465,9 +497,9 @@ void PhysicsWorld::raiseTriggers() {
   for (Collider* c : colliders_) {
     if (!c->isTrigger) continue;
     RigidBody* body = c->attachedRigidbody();
-    const btCollisionObject* object = body && body->inWorld_
-                                          ? static_cast<btCollisionObject*>(body->body_.get())
-                                          : (c->inWorld_ ? c->static_.get() : nullptr);
+    const btCollisionObject* object =
+        body && body->record().inWorld ? static_cast<btCollisionObject*>(body->record().body.get())
+                                       : (c->record().inWorld ? c->record().object.get() : nullptr);
     if (!object) continue;
     OverlapCallback callback({.self = object}, scratch_);
     // A trigger that does not move only reports what moves into it: the static geometry it
@@ -521,6 +553,24 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   if (dirty_) sync();
   const bt::RayHit ray =
       bt::castRay(*world_, origin, origin + dir * distance, {.mask = mask, .triggers = triggers});
+  if (!ray.object) return false;
+  fill(hit, colliderOf(ray.object), ray.point, ray.normal, ray.fraction * distance);
+  return true;
+}
+
+bool PhysicsWorld::raycastAgainst(const Collider& target, Vec3 origin, Vec3 direction,
+                                  RaycastHit& hit, float maxDistance) {
+  checkFinite(origin, "origin");
+  const Vec3 dir = checkedDirection(direction);
+  const float distance = checkedDistance(maxDistance);
+  if (dirty_) sync();
+  const RigidBody* body = target.attachedRigidbody();
+  const btCollisionObject* object =
+      body && body->record().inWorld
+          ? body->record().body.get()
+          : (target.record().inWorld ? target.record().object.get() : nullptr);
+  if (!object) return false;
+  const bt::RayHit ray = bt::castRayAgainst(*object, origin, origin + dir * distance);
   if (!ray.object) return false;
   fill(hit, colliderOf(ray.object), ray.point, ray.normal, ray.fraction * distance);
   return true;

@@ -46,39 +46,48 @@ class PhysicsWorld final : public FrameSystem {
   // --- Queries; see Physics.h for their contracts ---
   bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
                QueryTriggers triggers);
+  // The same ray against one collider alone, as raycast would report it if it were the first
+  // hit: for callers that know nothing else lies on the way.
+  bool raycastAgainst(const Collider& target, Vec3 origin, Vec3 direction, RaycastHit& hit,
+                      float maxDistance);
   bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
                   LayerMask mask, QueryTriggers triggers);
   bool checkSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers);
   int overlapSphere(Vec3 center, float radius, std::span<Collider*> out, LayerMask mask,
                     QueryTriggers triggers);
 
+  // --- What colliders and bodies tell the world ---
+  void add(Collider& c);     // on creation
+  void remove(Collider& c);  // on destruction: its Bullet objects leave the world
+  void add(RigidBody& b);
+  void remove(RigidBody& b);
+  // An enabled flag changed: queries bring the world up to date first, so a switch is seen at
+  // once.
+  void markDirty() { dirty_ = true; }
+  // Brings one collider up to date now (a mover before it moves).
+  void sync(Collider& c) { syncCollider(c); }
+
   // Brings Bullet up to date with the scene now (queries do this themselves when something was
   // added, removed, enabled or disabled since the last step).
   void sync();
-  void markDirty() { dirty_ = true; }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
-  // Changes whenever static or kinematic geometry, or a mover, may have come to overlap a mover
-  // by other means than a mover's own move: geometry added, enabled, moved or reshaped, a
-  // kinematic body moved, a mover resized or put somewhere by code.
+  // Changes whenever geometry came, went or changed shape, anywhere (static geometry or a
+  // kinematic body added, removed, enabled, disabled or reshaped, a mover resized or put
+  // somewhere by code). Geometry that only moved disturbs the movers near it instead
+  // (CharacterControl::disturb).
   uint64_t solidVersion() const { return solidVersion_; }
   const PhysicsSettings& settings() const { return settings_; }
 
  private:
-  friend class Collider;
-  friend class RigidBody;
-  friend class CharacterControl;
-
-  void add(Collider& c);
-  void remove(Collider& c);
-  void add(RigidBody& b);
-  void remove(RigidBody& b);
   void syncCollider(Collider& c);
   void syncBody(RigidBody& b);
-  void removeStatic(Collider& c);
+  void removeObject(Collider& c);
   void removeBody(RigidBody& b);
+  void recordMove(Collider& c, btCollisionObject& object, const Pose& from, const Pose& to);
   void moveMovers();
   void simulate();
   void writeBack();
+  void noticeBodiesNearMovers();
   void raiseTriggers();
   // Colliders overlapping or touching `shape` placed upright at `position`, into `out` (up to
   // its size); returns how many.
@@ -100,14 +109,13 @@ class PhysicsWorld final : public FrameSystem {
   std::vector<CharacterControl*> movers_;
 
   // Geometry the sync found moved (kinematic bodies, static colliders moved by code): it
-  // carries the movers standing on it and pushes those in its way.
+  // carries the movers standing on it, pushes those in its way and disturbs those near it.
   struct Moved {
     Collider* collider;
     const btCollisionObject* object;
     Pose from, to;
     Vec3 lo, hi;  // the box around both places (m)
   };
-  void recordMove(Collider& c, btCollisionObject& object, const Pose& from, const Pose& to);
   std::vector<Moved> moved_;
 
   // Trigger overlaps: this frame's and last frame's (trigger, other) pairs, sorted.

@@ -4,6 +4,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/WorldRecords.h"
 #include "engine/reflection/Registration.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ namespace {
 });
 }  // namespace
 
+RigidBody::RigidBody() : record_(std::make_unique<bt::BodyRecord>()) {}
 RigidBody::~RigidBody() = default;
 
 void RigidBody::onCreate() {
@@ -57,30 +59,34 @@ Collider* RigidBody::collider() const {
 }
 
 Vec3 RigidBody::velocity() const {
-  if (hasPendingVelocity_) return pendingVelocity_;
-  return body_ && inWorld_ ? bt::vec(body_->getLinearVelocity()) : Vec3{0, 0, 0};
+  const bt::BodyRecord& r = *record_;
+  if (r.hasPendingVelocity) return r.pendingVelocity;
+  return r.body && r.inWorld ? bt::vec(r.body->getLinearVelocity()) : Vec3{0, 0, 0};
 }
 
 void RigidBody::setVelocity(Vec3 velocity) {
   if (isKinematic) return;
-  if (body_ && inWorld_) {
-    body_->setLinearVelocity(bt::vec(velocity));
-    body_->activate(true);
+  bt::BodyRecord& r = *record_;
+  if (r.body && r.inWorld) {
+    r.body->setLinearVelocity(bt::vec(velocity));
+    r.body->activate(true);
     return;
   }
   // Not simulated yet: applied when the body enters the world.
-  pendingVelocity_ = velocity;
-  hasPendingVelocity_ = true;
+  r.pendingVelocity = velocity;
+  r.hasPendingVelocity = true;
 }
 
 Vec3 RigidBody::angularVelocity() const {
-  return body_ && inWorld_ ? bt::vec(body_->getAngularVelocity()) * kRadToDeg : Vec3{0, 0, 0};
+  const bt::BodyRecord& r = *record_;
+  return r.body && r.inWorld ? bt::vec(r.body->getAngularVelocity()) * kRadToDeg : Vec3{0, 0, 0};
 }
 
 void RigidBody::setAngularVelocity(Vec3 degreesPerSecond) {
-  if (!body_ || !inWorld_ || isKinematic) return;
-  body_->setAngularVelocity(bt::vec(degreesPerSecond * kDegToRad));
-  body_->activate(true);
+  bt::BodyRecord& r = *record_;
+  if (!r.body || !r.inWorld || isKinematic) return;
+  r.body->setAngularVelocity(bt::vec(degreesPerSecond * kDegToRad));
+  r.body->activate(true);
 }
 
 }  // namespace engine

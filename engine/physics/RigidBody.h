@@ -9,13 +9,12 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 
-class btRigidBody;
-class btCompoundShape;
-
 namespace engine {
 
 class Collider;
-class PhysicsWorld;
+namespace bt {
+struct BodyRecord;
+}
 
 class RigidBody : public Component {
  public:
@@ -27,6 +26,7 @@ class RigidBody : public Component {
   float drag = 0.0f;          // linear damping, 0..1 per second
   float angularDrag = 0.05f;  // angular damping, 0..1 per second
 
+  RigidBody();
   ~RigidBody() override;
   void onCreate() override;
   void onDestroy() override;
@@ -41,21 +41,15 @@ class RigidBody : public Component {
   // The collider that gives the body its shape, or null while it has none.
   Collider* collider() const;
 
+  // The physics world's record of this body (engine/physics/WorldRecords.h). Only the physics
+  // layer reads it.
+  bt::BodyRecord& record() const { return *record_; }
+
  private:
-  friend class PhysicsWorld;
   // The collider as last looked up, and the object's component version then.
   mutable Collider* collider_ = nullptr;
   mutable uint32_t colliderVersion_ = ~0u;
-  BulletPtr<btRigidBody> body_;
-  BulletPtr<btCompoundShape> compound_;
-  Collider* builtFrom_ = nullptr;
-  bool builtKinematic_ = false;
-  bool builtGravity_ = true;
-  float builtMass_ = 0.0f;
-  bool builtFreeze_ = false;
-  bool inWorld_ = false;
-  Vec3 pendingVelocity_{0, 0, 0};
-  bool hasPendingVelocity_ = false;
+  std::unique_ptr<bt::BodyRecord> record_;
 };
 
 }  // namespace engine

@@ -215,6 +215,75 @@ TEST_F(Mover, RecoversWhenItStartsInsideGeometry) {
   EXPECT_GT(feet(c).x, 2.0f) << "walked out from under the ceiling";
 }
 
+TEST_F(Mover, TheGroundRayAnswersExactlyAsTheRayWouldOrNotAtAll) {
+  // Walking a circle of 4 m over a step, a turned box, a mesh and a ramp, while a kinematic
+  // plate slides across the way and a loose tile is thrown at the capsule or slipped under it,
+  // both thin enough to pass under it: whenever the ground contact answers a ray down the capsule's
+  // axis, the full ray gives the same hit to the bit; on plain ground it answers most of the time.
+  floor(200);
+  box("Step", {4, 0.1f, 0}, {1.5f, 0.2f, 1.5f});
+  box("Turned", {-4, 0.1f, 0}, {1.5f, 0.2f, 1.5f}, {0, 30, 0});
+  box("Ramp", {0, -0.3f, -4}, {2, 1, 2}, {-8, 0, 0});
+  auto& mesh = scene().createObject("Mesh").addComponent<engine::MeshCollider>();
+  mesh.transform().setPosition({2.83f, 0.05f, 2.83f});
+  mesh.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+  mesh.indices = {0, 2, 1, 0, 3, 2};
+  auto& plate = box("Plate", {0, 0.0025f, 0}, {1, 0.005f, 12});
+  plate.gameObject().addComponent<engine::RigidBody>().isKinematic = true;
+  auto& tile = box("Tile", {-2.83f, 0.003f, 2.83f}, {0.6f, 0.006f, 0.6f});
+  auto& thrown = tile.gameObject().addComponent<engine::RigidBody>();
+  auto& c = capsule({4, 0.22f, 0});
+  c.setRadius(0.3f);
+
+  int answered = 0, asked = 0;
+  float fall = -1;
+  for (int i = 0; i < 1200; ++i) {
+    const float a = static_cast<float>(i) * kDt * 0.75f;
+    plate.transform().setPosition({6 * std::sin(a * 1.3f), 0.0025f, 0});
+    if (i % 48 == 0) {
+      // Now thrown at the capsule, now slipped under it.
+      const Vec3 to = feet(c) - tile.transform().position();
+      if (i % 96 == 0)
+        thrown.setVelocity(Vec3{to.x, 0, to.z} * 2.0f);
+      else if (feet(c).y < 0.03f) {
+        tile.transform().setPosition(Vec3{feet(c).x, 0.003f, feet(c).z});
+        thrown.setVelocity({0, 0, 0});
+      }
+    }
+    frames(1);
+    const Vec3 centre = feet(c) + Vec3{0, 1, 0};
+    for (Vec3 from : {centre, centre - Vec3{0, 0.99f, 0}, centre - Vec3{0, 0.5f, 0},
+                      centre + Vec3{0.01f, -0.9f, 0}}) {
+      engine::RaycastHit quick, full;
+      ++asked;
+      if (!c.groundRay(from, 3, engine::kAllLayers, quick)) continue;
+      ++answered;
+      SCOPED_TRACE("frame " + std::to_string(i));
+      ASSERT_TRUE(engine::physics::raycast(from, {0, -1, 0}, full, 3, engine::kAllLayers,
+                                           engine::QueryTriggers::Ignore));
+      EXPECT_EQ(quick.collider, full.collider);
+      EXPECT_EQ(quick.point, full.point);
+      EXPECT_EQ(quick.normal, full.normal);
+      EXPECT_EQ(quick.distance, full.distance);
+    }
+    const int flags = c.Move(Vec3{-3 * std::sin(a), fall, 3 * std::cos(a)} * kDt);
+    fall = (flags & engine::kCollidedBelow) ? -1.0f : fall - 9.81f * kDt;
+  }
+  EXPECT_GT(answered, asked / 3) << "it answers on plain ground, from the axis";
+
+  // A layer the ray does not look at, a point off the axis or above the centre: no answer.
+  c.transform().setPosition({10, 0.02f, 10});
+  frames(1);
+  c.Move({0, -0.02f, 0});
+  const Vec3 centre = feet(c) + Vec3{0, 1, 0};
+  engine::RaycastHit hit;
+  ASSERT_TRUE(c.groundContact().underCentre);
+  EXPECT_TRUE(c.groundRay(centre, 3, engine::kAllLayers, hit));
+  EXPECT_FALSE(c.groundRay(centre, 3, ~engine::layerBit(c.ground()->gameObject().layer()), hit));
+  EXPECT_FALSE(c.groundRay(centre + Vec3{0.01f, 0, 0}, 3, engine::kAllLayers, hit));
+  EXPECT_FALSE(c.groundRay(centre + Vec3{0, 0.1f, 0}, 3, engine::kAllLayers, hit));
+}
+
 TEST_F(Mover, BadInputIsRefusedAndMovesNothing) {
   floor();
   auto& c = capsule({0, 1, 0});

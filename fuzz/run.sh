@@ -24,7 +24,9 @@ fuzz() {
   local exe=build/fuzz/fuzz/$program findings=build/fuzz/$name corpus=build/fuzz/$name-corpus
   echo "== fuzz: $name"
   mkdir -p "$corpus" "$findings"
-  cp "$@" "$corpus"/
+  # Seeds named by their whole path: two folders may hold files of the same name.
+  local seed
+  for seed in "$@"; do cp "$seed" "$corpus/seed-${seed//\//_}"; done
   # Earlier findings first: one that no longer fails has been fixed and goes; one that still
   # fails fails the run.
   for old in "$findings"/*; do

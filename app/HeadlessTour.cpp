@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 // What a player would want to know of the run: how far the tour went and what it did.
 struct TourStats {
   int64_t frames = 0;
+  double gameTime = 0;    // s; it stands still while an ad pauses the game
   double distance = 0;    // m travelled by the player
   float highest = -1e9f;  // m, the highest the player's centre went
   float fastestFall = 0;  // m/s, the most negative vertical speed of the capsule
@@ -37,8 +38,9 @@ struct TourStats {
 
   void observe(engine::Engine& engine) {
     frames = engine.time().frameCount();
+    gameTime = engine.time().time();
     PlayerController* player = engine::findObjectOfType<PlayerController>();
-    if (!player) return;
+    if (!player || engine.paused()) return;
     const engine::Vec3 p = player->transform().position();
     if (havePosition) distance += glm::length(p - last);
     last = p;
@@ -137,7 +139,7 @@ int playHeadlessTour(const TourOptions& options) {
       "  travelled %.0f m; highest point %.1f m; fastest fall %.1f m/s\n"
       "  ran %.1f s, crouched %.1f s, lay prone %.1f s\n"
       "  ended at (%.1f, %.1f, %.1f)\n",
-      frames, frames * run.step, wall, fps,
+      frames, stats.gameTime, wall, fps,
       run.screenshots.empty() ? ", not rendering" : ", rendering every frame in software",
       stats.distance, stats.highest, stats.fastestFall, stats.runningFrames * run.step,
       stats.crouchedFrames * run.step, stats.proneFrames * run.step, stats.last.x, stats.last.y,

@@ -1,6 +1,7 @@
 #include "app/Play.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,13 +33,28 @@ constexpr int kWindowHeight = 720;
 
 int usage(int status) {
   std::fputs(
-      "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR]\n"
+      "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--ad-latency S]\n"
+      "                   [--ad-fail-rate R]\n"
       "  Plays the scene (default DIR/scenes/demo.json) in a window. --device sets the\n"
       "  configuration: Mobile (on-screen controls; the left mouse button acts as a finger) or\n"
-      "  PC (keyboard and mouse). Without a display it plays the demo tour headless.\n",
+      "  PC (keyboard and mouse). Without a display it plays the demo tour headless.\n"
+      "  --ad-latency and --ad-fail-rate set the local ad network's load time (s) and its\n"
+      "  share of loads that get no ad (0..1), to try slow or failing networks.\n",
       status == 0 ? stdout : stderr);
   return status;
 }
+
+}  // namespace
+
+bool parseAdSetting(const char* text, double most, double& out) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v >= 0.0) || v > most) return false;
+  out = v;
+  return true;
+}
+
+namespace {
 
 std::optional<DeviceType> parseDevice(std::string_view text) {
   if (text == "Mobile") return DeviceType::Mobile;
@@ -141,6 +157,7 @@ struct PlaySession::State {
         registered(engine, input),
         rendered(window.drawableSize()),
         systems(engine, {.audio = {.backend = engine::AudioBackend::Automatic},
+                         .ads = options.ads,
                          .render =
                              engine::RenderSettings{
                                  .width = rendered.width,
@@ -237,6 +254,12 @@ int play(int argc, char** argv) {
       options.device = parseDevice(argv[++i]);
     } else if (arg == "--assets" && hasValue) {
       options.assetRoot = argv[++i];
+    } else if (arg == "--ad-latency" && hasValue &&
+               parseAdSetting(argv[i + 1], 1e6, options.ads.loadLatency)) {
+      ++i;
+    } else if (arg == "--ad-fail-rate" && hasValue &&
+               parseAdSetting(argv[i + 1], 1.0, options.ads.failRate)) {
+      ++i;
     } else if (!haveScene && !arg.empty() && arg[0] != '-') {
       options.scene = argv[i];
       haveScene = true;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "controls/First_Person_Controller_Manager.h"
+#include "engine/sdk/AdsSystem.h"
 
 namespace engine {
 class Engine;
@@ -25,6 +26,8 @@ struct PlayOptions {
   std::optional<std::filesystem::path> assetRoot;
   // Overrides the configuration of the scene's device-type selectors before they publish it.
   std::optional<First_Person_Controller_Manager::DeviceType> device;
+  // The ads SDK's local network (--ad-latency, --ad-fail-rate).
+  engine::ads::AdsSettings ads;
   // Called after every frame has been presented; tests watch or end a game through it.
   std::function<void(engine::Engine&, engine::Subsystems&)> afterFrame;
 };
@@ -65,6 +68,10 @@ int play(int argc, char** argv);
 // refused, else 0. In a browser it returns as soon as the game runs, and the page's frames
 // carry it on (app/Browser.h).
 int playWindowed(const PlayOptions& options);
+
+// An ad network setting from the command line: a number from 0 to `most` (seconds of latency,
+// or a share of failing loads), else false.
+bool parseAdSetting(const char* text, double most, double& out);
 
 // The asset root and scene file that `options` name.
 std::filesystem::path playAssetRoot(const PlayOptions& options);

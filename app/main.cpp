@@ -32,14 +32,18 @@ int usage(int status) {
       "  at a fixed step of STEP seconds (default 1/60, 0.0001 to 1) and prints its log.\n"
       "usage: umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP]\n"
       "                  [--watch PATH]... [--trace FILE] [--assets DIR] [--screenshot T:FILE]...\n"
+      "                  [--ad-latency S] [--ad-fail-rate R]\n"
       "  Plays the scene file headless at a fixed step (default 1/60 s, 0.0001 to 1 s) for N\n"
-      "  frames or S seconds (default 1 s; at most 10000000 frames), feeds it the input\n"
-      "  script, and writes one JSON line per frame to FILE (default standard output), which\n"
-      "  is replaced only when the run ends and may not be the scene or the script. Each\n"
+      "  frames or S seconds of play (default 1 s; at most 10000000 frames), feeds it the\n"
+      "  input script, and writes one JSON line per frame to FILE (default standard output),\n"
+      "  which is replaced only when the run ends and may not be the scene or the script. Each\n"
       "  --screenshot renders the game at 1280x720 and writes a PNG file at game time T s.\n"
       "  Exit status 1 when the scene, the script or a watch path is refused, or a screenshot\n"
       "  cannot be taken; see docs/SCENES.md.\n"
-      "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR]\n"
+      "  --ad-latency and --ad-fail-rate set the local ad network's load time (s, default\n"
+      "  0.25 and up to 0.25 more) and its share of loads that get no ad (0..1, default 0).\n"
+      "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--ad-latency S]\n"
+      "                   [--ad-fail-rate R]\n"
       "  Plays the scene (default DIR/scenes/demo.json, DIR default ./assets) in a window;\n"
       "  --device picks the Mobile or PC configuration. Without a display it plays the\n"
       "  demo tour headless.\n"
@@ -133,6 +137,13 @@ int run(int argc, char** argv) {
       ++i;
     } else if (arg == "--dt" && hasValue && parsePositive(argv[i + 1], number)) {
       options.step = number;
+      ++i;
+    } else if (arg == "--ad-latency" && hasValue && app::parseAdSetting(argv[i + 1], 1e6, number)) {
+      options.ads.loadLatency = number;
+      ++i;
+    } else if (arg == "--ad-fail-rate" && hasValue &&
+               app::parseAdSetting(argv[i + 1], 1.0, number)) {
+      options.ads.failRate = number;
       ++i;
     } else if (arg == "--watch" && hasValue) {
       options.watches.emplace_back(argv[++i]);

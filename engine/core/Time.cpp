@@ -35,14 +35,15 @@ void Time::setMaximumDeltaTime(float seconds) {
 }
 
 void Time::setPaused(bool paused) {
-  if (paused == paused_) return;
-  startSegment();
+  // No new segment: paused frames are left out of the segment's count instead, so game time
+  // after a pause is the very number it would have been without it.
   paused_ = paused;
 }
 
 void Time::startSegment() {
   segmentTime_ = time_;
   segmentFrame_ = frameCount_;
+  segmentPausedFrames_ = 0;
 }
 
 double Time::realtimeSinceStartup() const {
@@ -64,17 +65,22 @@ void Time::beginFrame(double realDelta) {
 
   unscaledDeltaTime_ = static_cast<float>(realDelta);
   deltaTime_ = static_cast<float>(scaled);
+  if (paused_) {
+    pausedTime_ += realDelta;
+    ++pausedFrames_;
+    ++segmentPausedFrames_;
+  }
   if (isFixedStep()) {
     unscaledTime_ = static_cast<double>(frameCount_) * fixedStep_;
-    time_ = segmentTime_ + static_cast<double>(frameCount_ - segmentFrame_) * scaled;
+    const int64_t played = frameCount_ - segmentFrame_ - segmentPausedFrames_;
+    time_ = segmentTime_ + static_cast<double>(played) * clamped * timeScale_;
   } else {
     unscaledTime_ += realDelta;
     time_ += scaled;
   }
-  if (paused_) {
-    pausedTime_ += realDelta;
-    ++pausedFrames_;
-  }
+  // A paused frame is no frame of the game: the smoothed time keeps the game's pace, so the
+  // game does not start again as if it had run slowly.
+  if (paused_) return;
   smoothDeltaTime_ = frameCount_ == 1
                          ? deltaTime_
                          : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * kSmoothing;

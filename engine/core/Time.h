@@ -20,7 +20,7 @@ class Time {
   // Scaled duration of this frame: min(real frame time, maximumDeltaTime) x timeScale (s).
   float deltaTime() const { return deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-  // The scaled frame time, smoothed over recent frames (s).
+  // The scaled frame time, smoothed over recent frames (s); paused frames leave it as it was.
   float smoothDeltaTime() const { return smoothDeltaTime_; }
 
   // 1 is normal speed, 0 pauses game time. Negative or non-finite values are refused with
@@ -70,10 +70,11 @@ class Time {
   double time_ = 0.0;
   double unscaledTime_ = 0.0;
   int64_t frameCount_ = 0;
-  // Fixed step: game time = segmentTime_ + frames since segmentFrame_ x scaled step, where a
-  // segment starts whenever the time scale or the maximum frame time changes.
+  // Fixed step: game time = segmentTime_ + unpaused frames since segmentFrame_ x scaled step,
+  // where a segment starts whenever the time scale or the maximum frame time changes.
   double segmentTime_ = 0.0;
   int64_t segmentFrame_ = 0;
+  int64_t segmentPausedFrames_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -145,7 +145,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
   std::vector<ValuePath> watches;
   std::unique_ptr<InputScript> script;
   try {
-    SubsystemSettings settings{.audio = {.backend = AudioBackend::Loopback}};
+    SubsystemSettings settings{.audio = {.backend = AudioBackend::Loopback}, .ads = options.ads};
     if (!options.screenshots.empty())
       settings.render = RenderSettings{.width = options.renderWidth,
                                        .height = options.renderHeight,
@@ -226,7 +226,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
   if (options.afterFrame) options.afterFrame(engine);
   for (;;) {
     const bool more =
-        frames >= 0 ? engine.time().frameCount() < frames : engine.time().unscaledTime() < seconds;
+        frames >= 0 ? engine.time().frameCount() < frames : engine.time().unpausedTime() < seconds;
     if (!more || !engine.scene() || engine.time().frameCount() >= kMaxRunFrames) break;
     engine.step();
     line();

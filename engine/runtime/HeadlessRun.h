@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/sdk/AdsSystem.h"
+
 namespace engine {
 
 class Engine;
@@ -33,10 +35,14 @@ inline constexpr int64_t kMaxRunFrames = 10'000'000;
 struct RunOptions {
   std::filesystem::path scene;
   std::optional<std::filesystem::path> input;
-  // At most one of the two; neither runs one second.
+  // At most one of the two; neither runs one second. Seconds of play: unscaled time less what
+  // the game spent paused (behind a full-screen ad, say), so a pause lengthens the run.
   std::optional<int64_t> frames;
   std::optional<double> seconds;
   double step = 1.0 / 60.0;          // s per frame, kMinRunStep..kMaxRunStep
+  // The ads SDK's local network: how long loads take, how many fail (--ad-latency,
+  // --ad-fail-rate).
+  ads::AdsSettings ads;
   std::vector<std::string> watches;  // each once
   // The folder asset paths are relative to (it must exist); by default the nearest folder named
   // "assets" that holds the scene file, else ./assets.

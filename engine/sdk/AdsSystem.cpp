@@ -52,8 +52,27 @@ AdsSystem::AdsSystem(Engine& engine, AdsSettings settings)
 
 AdsSystem::~AdsSystem() {
   engine_.removeSystem(*this);
-  if (holdsPause_) engine_.resume();
+  giveScreenBack();
   gCurrent = nullptr;
+}
+
+void AdsSystem::takeScreen() {
+  if (holdsPause_) return;
+  holdsPause_ = true;
+  engine_.pause();
+  // A locked cursor (mouse look) could not reach the close button.
+  Input& in = engine_.input();
+  cursorBefore_ = {in.cursorLock(), in.cursorVisible()};
+  in.setCursorLock(CursorLock::None);
+  in.setCursorVisible(true);
+}
+
+void AdsSystem::giveScreenBack() {
+  if (!holdsPause_) return;
+  holdsPause_ = false;
+  engine_.resume();
+  engine_.input().setCursorLock(cursorBefore_.first);
+  engine_.input().setCursorVisible(cursorBefore_.second);
 }
 
 AdsSystem* AdsSystem::current() {
@@ -164,8 +183,7 @@ void AdsSystem::show(const std::shared_ptr<AdState>& state) {
     return;
   }
   showing_ = Showing{state, state->format, pick};
-  if (!holdsPause_) engine_.pause();
-  holdsPause_ = true;
+  takeScreen();
   raiseFullScreen(state, [](const FullScreenEvents& h) {
     if (h.opened) h.opened();
   });
@@ -248,8 +266,7 @@ void AdsSystem::followFullScreen(float dt) {
   }
   if (gone) {
     showing_.reset();
-    if (holdsPause_) engine_.resume();
-    holdsPause_ = false;
+    giveScreenBack();
     return;
   }
   showing_->elapsed += dt;
@@ -320,15 +337,13 @@ void AdsSystem::openBannerPage(const std::shared_ptr<AdState>& banner) {
     if (h.opened) h.opened();
   });
   showing_ = Showing{banner, AdFormat::Banner, bannerCreative_};
-  if (!holdsPause_) engine_.pause();
-  holdsPause_ = true;
+  takeScreen();
 }
 
 void AdsSystem::close() {
   const Showing shown = *showing_;
   showing_.reset();
-  if (holdsPause_) engine_.resume();
-  holdsPause_ = false;
+  giveScreenBack();
   if (shown.format == AdFormat::Banner) {
     raiseBanner(shown.state, [](const BannerEvents& h) {
       if (h.closed) h.closed();
@@ -368,6 +383,7 @@ void AdsSystem::layOut() {
         .closeButton = {{w - margin - button, h - margin - button}, {w - margin, h - margin}},
         .closable = showing_->elapsed >= wait,
         .secondsLeft = std::max(0.0f, wait - showing_->elapsed),
+        .progress = wait > 0.0f ? std::min(showing_->elapsed / wait, 1.0f) : 1.0f,
         .rewarded = showing_->rewarded,
     };
   }

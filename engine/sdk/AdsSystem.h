@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/loop/Engine.h"
@@ -60,6 +61,7 @@ struct AdScreen {
     Rect closeButton;  // where the close button is, or will be
     bool closable = false;
     float secondsLeft = 0.0f;  // of the countdown (rewarded: until the reward)
+    float progress = 1.0f;     // share of the countdown gone, 0..1
     bool rewarded = false;     // the reward was granted
   };
   std::optional<Banner> banner;
@@ -115,6 +117,9 @@ class AdsSystem final : public FrameSystem {
 
   // --- Helpers ---
   float countdown(AdFormat format) const;
+  // A full-screen ad takes the screen: the game pauses and the cursor is freed; and back.
+  void takeScreen();
+  void giveScreenBack();
   void press(Vec2 pixel);
   void close();
   void openBannerPage(const std::shared_ptr<detail::AdState>& banner);
@@ -132,7 +137,8 @@ class AdsSystem final : public FrameSystem {
   AdScreen screen_;
   std::optional<Showing> showing_;
   bool holdsPause_ = false;
-  std::vector<std::shared_ptr<detail::AdState>> banners_;  // in creation order
+  std::pair<CursorLock, bool> cursorBefore_{CursorLock::None, true};  // lock, visible
+  std::vector<std::shared_ptr<detail::AdState>> banners_;             // in creation order
   std::shared_ptr<detail::AdState> bannerShown_;
   int bannerCreative_ = 0;  // bannerShown_'s, read under the lock when it was chosen
   AdNetwork network_;       // last: its thread stops first

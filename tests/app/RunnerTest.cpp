@@ -131,6 +131,8 @@ TEST(Runner, TheExecutableWritesTheSameTraceAndExitsNonZeroOnBadData) {
       {"run " + scene + " --frames 2 --seconds 1", 2, "not both"},
       {"run", 2, "no scene file given"},
       {"run " + scene + " --dt 0", 2, "bad argument '--dt'"},
+      {"run " + scene + " --ad-fail-rate 1.5", 2, "bad argument '--ad-fail-rate'"},
+      {"run " + scene + " --ad-latency -1", 2, "bad argument '--ad-latency'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -141,6 +143,26 @@ TEST(Runner, TheExecutableWritesTheSameTraceAndExitsNonZeroOnBadData) {
       EXPECT_EQ(bad.trace, "") << "nothing runs after a refusal";
     }
   }
+}
+
+TEST(Runner, TheAdNetworksSettingsComeFromTheCommandLine) {
+  const fs::path dir = test::tempDir("umbral-runner-ads");
+  const fs::path scene = dir / "ads.json";
+  std::ofstream(scene) << R"({"objects": [{"name": "Ads",
+      "components": [{"type": "Admob_Interstitial_Ads"}]}]})";
+  auto logged = [](const std::string& trace, const std::string& start) {
+    for (const Json& frame : lines(trace))
+      for (const Json& line : frame["log"])
+        if (line["text"].get<std::string>().rfind(start, 0) == 0)
+          return frame["time"].get<double>();
+    return -1.0;
+  };
+  const Outcome failing = runUmbral("run " + scene.string() + " --ad-fail-rate 1 --seconds 1");
+  ASSERT_EQ(failing.status, 0) << failing.errors;
+  EXPECT_GT(logged(failing.trace, "interstitial ad failed to load an ad"), 0.0);
+  const Outcome slow = runUmbral("run " + scene.string() + " --ad-latency 2 --seconds 3");
+  ASSERT_EQ(slow.status, 0) << slow.errors;
+  EXPECT_GT(logged(slow.trace, "Interstitial ad loaded"), 2.0) << "after its two seconds";
 }
 
 TEST(Runner, TheTraceListsEachSoundInTheFrameItStarted) {

@@ -41,6 +41,7 @@ TEST_F(Pause, GameTimeAndTheGameStandStillAndResumeWhereTheyStopped) {
   load([&](engine::Scene& s) { game = &s.createObject("game").addComponent<Game>(); });
   frames(10);
   const double gameTime = engine.time().time();
+  const float smooth = engine.time().smoothDeltaTime();
   const int updates = game->updates;
 
   engine.pause();
@@ -51,6 +52,7 @@ TEST_F(Pause, GameTimeAndTheGameStandStillAndResumeWhereTheyStopped) {
   EXPECT_TRUE(engine.paused());
   EXPECT_EQ(engine.time().time(), gameTime);
   EXPECT_EQ(engine.time().deltaTime(), 0.0f);
+  EXPECT_EQ(engine.time().smoothDeltaTime(), smooth) << "the game's pace is kept";
   EXPECT_EQ(engine.time().unscaledTime(), 30 * kStep) << "real time goes on";
   EXPECT_EQ(game->updates, updates);
   EXPECT_EQ(game->lateUpdates, updates);

@@ -138,10 +138,12 @@ TEST_F(AdsSdk, AShownInterstitialPausesTheGameRaisesItsEventsAndClosesAfterItsCo
   auto ad = loaded<InterstitialAd>();
   ASSERT_TRUE(ad);
   ad->subscribe(recording("ad"));
+  engine.input().setCursorLock(engine::CursorLock::Locked);  // mouse look
   ad->show();
   EXPECT_FALSE(ad->canShowAd()) << "shown once";
   frames(1);
   EXPECT_TRUE(engine.paused());
+  EXPECT_EQ(engine.input().cursorLock(), engine::CursorLock::None) << "free for the close button";
   const double gameTime = engine.time().time();
   ASSERT_TRUE(ads->screen().fullScreen);
   const AdScreen::FullScreen shown = *ads->screen().fullScreen;
@@ -169,6 +171,7 @@ TEST_F(AdsSdk, AShownInterstitialPausesTheGameRaisesItsEventsAndClosesAfterItsCo
   pressAt(close);
   EXPECT_FALSE(ads->screen().fullScreen);
   EXPECT_FALSE(engine.paused());
+  EXPECT_EQ(engine.input().cursorLock(), engine::CursorLock::Locked);
   EXPECT_DOUBLE_EQ(engine.time().time(), gameTime + 1.0 / 64) << "game time stood still";
   frames(1);
   EXPECT_EQ(calls.take(), (std::vector<std::string>{"ad closed"}));

@@ -46,10 +46,41 @@ namespace {
 [[maybe_unused]] const auto kShakePad = engine::registerComponent<ShakePad>(
     "ShakePad", [](auto& t) { t.field("preset", &ShakePad::preset); });
 
+[[maybe_unused]] const auto kShowWhileInside = engine::registerComponent<ShowWhileInside>(
+    "ShowWhileInside", [](auto& t) { t.field("target", &ShowWhileInside::target); });
+
+[[maybe_unused]] const auto kToggleWithKey =
+    engine::registerComponent<ToggleWithKey>("ToggleWithKey", [](auto& t) {
+      t.field("target", &ToggleWithKey::target);
+      t.field("key", &ToggleWithKey::key);
+      t.field("visible", &ToggleWithKey::visible);
+    });
+
 [[maybe_unused]] const auto kInputProbe = engine::registerComponent<InputProbe>(
     "InputProbe", [](auto& t) { t.field("keys", &InputProbe::keys); });
 
 }  // namespace
+
+void ShowWhileInside::onStart() {
+  if (target) target->setActive(inside_ > 0);
+}
+
+void ShowWhileInside::onTriggerEnter(engine::Collider& /*other*/) {
+  if (++inside_ == 1 && target) target->setActive(true);
+}
+
+void ShowWhileInside::onTriggerExit(engine::Collider& /*other*/) {
+  if (inside_ > 0 && --inside_ == 0 && target) target->setActive(false);
+}
+
+void ToggleWithKey::onStart() {
+  if (target) target->setActive(visible);
+}
+
+void ToggleWithKey::onUpdate() {
+  if (engine::input().getKeyDown(key)) visible = !visible;
+  if (target && target->activeSelf() != visible) target->setActive(visible);
+}
 
 void Spinner::onUpdate() {
   const engine::Vec3 e = transform().localEulerAngles();

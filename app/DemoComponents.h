@@ -66,6 +66,31 @@ class ShakePad : public engine::Component {
   void onTriggerEnter(engine::Collider& other) override;
 };
 
+// Shows its target while something enters its trigger (the player at the ad station), and
+// hides it when the last one has left.
+class ShowWhileInside : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> target;
+
+  void onStart() override;
+  void onTriggerEnter(engine::Collider& other) override;
+  void onTriggerExit(engine::Collider& other) override;
+
+ private:
+  int inside_ = 0;
+};
+
+// A key that shows and hides its target (the frame-rate overlay); `visible` sets it from data.
+class ToggleWithKey : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> target;
+  engine::Key key = engine::Key::F2;
+  bool visible = false;
+
+  void onStart() override;
+  void onUpdate() override;
+};
+
 // Logs presses and releases of its keys, and touches that begin or end.
 class InputProbe : public engine::Component {
  public:

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -72,11 +74,26 @@ class DemoTour : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(status_, 0) << errors_;
-    ASSERT_EQ(frames_.size(), static_cast<size_t>(kSeconds * 60) + 1);
+    // 60 frames a second of play, and more while the app-open ad pauses the game.
+    ASSERT_GT(frames_.size(), static_cast<size_t>(kSeconds * 60) + 1);
+    ASSERT_NEAR(frames_.back()["time"].get<double>(), kSeconds, 1e-6);
   }
 
-  static const Json& at(double seconds) {
-    return frames_.at(static_cast<size_t>(std::lround(seconds * 60)))["values"];
+  // The first frame at `seconds` of game time (the one that paused, during a pause).
+  static size_t frameAt(double seconds) {
+    const auto it = std::partition_point(frames_.begin(), frames_.end(), [&](const Json& f) {
+      return f["time"].get<double>() < seconds - 1e-6;
+    });
+    return static_cast<size_t>(
+        std::min(it - frames_.begin(), static_cast<std::ptrdiff_t>(frames_.size()) - 1));
+  }
+  static const Json& at(double seconds) { return frames_.at(frameAt(seconds))["values"]; }
+  // The frame whose log has a line starting with `text`, or the end.
+  static size_t frameLogging(const std::string& text) {
+    for (size_t i = 0; i < frames_.size(); ++i)
+      for (const Json& line : frames_[i]["log"])
+        if (line["text"].get<std::string>().rfind(text, 0) == 0) return i;
+    return frames_.size();
   }
   static Vec3 vec(const Json& v) {
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
@@ -92,6 +109,22 @@ TEST_F(DemoTour, RunsWithoutAnErrorFromLoadToEnd) {
   for (const Json& frame : frames_)
     for (const Json& line : frame["log"])
       EXPECT_NE(line["level"], "error") << "frame " << frame["frame"] << ": " << line["text"];
+}
+
+TEST_F(DemoTour, TheLoadingScreenEndsWithTheAppOpenAdWhichPausesTheGameUntilClosed) {
+  const size_t shown = frameLogging("Showing app open ad.");
+  const size_t closed = frameLogging("App open ad full screen content closed.");
+  ASSERT_LT(shown, frames_.size());
+  ASSERT_LT(closed, frames_.size());
+  EXPECT_NEAR(frames_[shown]["time"].get<double>(), 10.0, 0.05) << "after the 10 s delay";
+  EXPECT_LT(frameLogging("Creating banner view"), shown + 1) << "the banner comes with it";
+  // Nothing moves while the ad covers the game, and game time stands still.
+  for (size_t i = shown + 1; i < closed; ++i) {
+    ASSERT_EQ(frames_[i]["time"], frames_[shown]["time"]) << "frame " << i;
+    ASSERT_EQ(frames_[i]["values"]["Player.position"], frames_[shown]["values"]["Player.position"]);
+  }
+  EXPECT_GT(closed - shown, 180u) << "its close button comes after 3 s";
+  EXPECT_LT(frameLogging("Banner view loaded an ad"), frames_.size());
 }
 
 TEST_F(DemoTour, ReachesEveryStationInItsStance) {
@@ -180,7 +213,7 @@ TEST_F(DemoTour, TheFiveMetreLedgeLandsSoftlyAndTheTenMetreOneHard) {
     float most = 0;
     size_t landing = 0;  // the frame of the landing check
     for (double t = d.from; t <= d.to; t += 1.0 / 60) {
-      const size_t frame = static_cast<size_t>(std::lround(t * 60));
+      const size_t frame = frameAt(t);
       float pitch = vec(at(t)["Player/CameraHolder/BaseKickback.localEulerAngles"]).x;
       most = std::max(most, pitch > 180 ? pitch - 360 : pitch);
       if (!landing && frames_[frame]["values"]["Player:PlayerController.fallDistance"] !=
@@ -235,11 +268,11 @@ TEST_F(DemoTour, StopsBeforeTheFarWall) {
 }
 
 TEST_F(DemoTour, TheWalkwayAndTheElevatorCarryThePlayer) {
-  // With the stick let go on the walkway (47.8-51.7 s), the pallets carry it along +x at their
+  // With the stick let go on the walkway (47.8-51.7 s), the pallets carry it along -x at their
   // 1.5 m/s; the player itself stands still on them.
   const Vec3 a = position(48.5), b = position(51.5);
-  EXPECT_NEAR(a.x, 8.65f, 0.5f) << "on the pallets";
-  EXPECT_NEAR((b.x - a.x) / 3.0f, 1.5f, 0.02f);
+  EXPECT_NEAR(a.x, -8.65f, 0.5f) << "on the pallets";
+  EXPECT_NEAR((a.x - b.x) / 3.0f, 1.5f, 0.02f);
   EXPECT_NEAR(b.z, a.z, 1e-3f);
   for (double t = 48.5; t <= 51.5; t += 1.0 / 60) {
     SCOPED_TRACE(t);
@@ -257,12 +290,12 @@ TEST_F(DemoTour, TheWalkwayAndTheElevatorCarryThePlayer) {
     SCOPED_TRACE(t);
     const Vec3 p = position(t);
     EXPECT_NEAR(p.y - elevator(t - 1.0 / 60).y, kOnPlatform, 0.005f);
-    EXPECT_NEAR(p.x, 18.2f, 0.05f);
+    EXPECT_NEAR(p.x, -18.2f, 0.05f);
     EXPECT_NEAR(p.z, 120.0f, 0.05f);
   }
   // Stepped off onto the walkway's end plate, at rest there.
   const Vec3 end = position(kSeconds);
-  EXPECT_NEAR(end.x, 16.1f, 0.2f);
+  EXPECT_NEAR(end.x, -16.1f, 0.2f);
   EXPECT_NEAR(end.y, kOnPlatform, 0.01f);
   EXPECT_EQ(position(kSeconds - 1), end);
 }
@@ -322,7 +355,7 @@ TEST_F(DemoLevel, EveryColliderIsDrawn) {
   ASSERT_GT(colliders.size(), 50u);
   for (engine::Collider* collider : colliders) {
     if (collider->isMover()) continue;  // the player's capsule, shown by its body's boxes
-    if (collider->isTrigger) continue;  // volumes (water, ladders, hazards) block nothing
+    if (collider->isTrigger) continue;  // volumes (water, ladders, hazards, the ad station) block nothing
     const engine::GameObject& o = collider->gameObject();
     EXPECT_TRUE(o.getComponent<engine::MeshRenderer>() || o.getComponent<engine::Terrain>())
         << collider->gameObject().path() << " would be an invisible obstacle";

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/FontTexture.h"
 #include "engine/render/QuadProgram.h"
+#include "engine/sdk/AdsSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -64,6 +65,7 @@ void CanvasPass::build(const Canvas& canvas) {
   vertices_.clear();
   for (const CanvasElement& e : canvas.elements())
     addElement(e, canvas);
+  if (const ads::AdsSystem* sdk = ads::AdsSystem::current()) addAds(*sdk);
 }
 
 // An element's own pieces in order: its image (or a joystick's base), the joystick's handle,
@@ -93,17 +95,30 @@ void CanvasPass::addElement(const CanvasElement& e, const Canvas& canvas) {
   }
 
   const Label* label = e.label;
-  const float lineHeight = label ? label->fontSize * canvas.scaleFactor() : 0.0f;
-  if (label && label->enabled() && !label->text.empty() && lineHeight > 0.0f)
-    if (const GlyphAtlas* atlas = font_.atlas()) {
-      const size_t first = vertices_.size();
-      atlas->layout(label->text, lineHeight, vertices_);
-      const Vec3 centre{rect.center(), 0.0f};
-      for (size_t i = first; i < vertices_.size(); ++i)
-        vertices_[i].position += centre;
-      draws_.push_back({static_cast<int>(first), static_cast<int>(vertices_.size() - first),
-                        label->color, font_.texture(), true, false});
-    }
+  if (label && label->enabled())
+    addText(label->text, rect.center(), label->fontSize * canvas.scaleFactor(), label->color);
+}
+
+// Over everything the canvas has: what the ads SDK puts on the screen.
+void CanvasPass::addAds(const ads::AdsSystem& sdk) {
+  buildAdOverlay(sdk.screen(), sdk.density(), ads_);
+  for (const AdOverlay::Quad& q : ads_.quads)
+    addQuad(q.rect.min, q.rect.max, q.color, 0, q.disc);
+  for (const AdOverlay::Text& t : ads_.texts)
+    addText(t.text, t.centre, t.lineHeight, t.color);
+}
+
+void CanvasPass::addText(std::string_view text, Vec2 centre, float lineHeight, Rgba color) {
+  if (text.empty() || !(lineHeight > 0.0f)) return;
+  const GlyphAtlas* atlas = font_.atlas();
+  if (!atlas) return;
+  const size_t first = vertices_.size();
+  atlas->layout(text, lineHeight, vertices_);
+  const Vec3 offset{centre, 0.0f};
+  for (size_t i = first; i < vertices_.size(); ++i)
+    vertices_[i].position += offset;
+  draws_.push_back({static_cast<int>(first), static_cast<int>(vertices_.size() - first), color,
+                    font_.texture(), true, false});
 }
 
 void CanvasPass::addQuad(Vec2 min, Vec2 max, Rgba color, GLuint texture, bool disc) {

@@ -2,13 +2,16 @@
 // The last pass, over the whole picture after the cameras and whatever their layers: the
 // user-interface canvas in its drawing order (Canvas::elements()). An enabled Image is its
 // colour, or its sprite tinted by it; a held Button is drawn darker; a Joystick's plain base is
-// a disc and its handle a lighter disc half its size; a Label is centred in its widget. Needs
-// the renderer's GL context current.
+// a disc and its handle a lighter disc half its size; a Label is centred in its widget. Over
+// all of it, what the ads SDK puts on the screen (engine/render/AdOverlay.h). Needs the
+// renderer's GL context current.
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/AdOverlay.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/SpriteCache.h"
@@ -42,7 +45,10 @@ class CanvasPass {
 
   void build(const Canvas& canvas);
   void addElement(const CanvasElement& element, const Canvas& canvas);
+  void addAds(const ads::AdsSystem& sdk);
   void addQuad(Vec2 min, Vec2 max, Rgba color, GLuint texture, bool disc);
+  // A line of text centred on `centre` (pixels), `lineHeight` pixels tall.
+  void addText(std::string_view text, Vec2 centre, float lineHeight, Rgba color);
 
   QuadProgram& quads_;
   FontTexture& font_;
@@ -52,6 +58,7 @@ class CanvasPass {
   // Refilled every render; they only grow.
   std::vector<Draw> draws_;
   std::vector<QuadVertex> vertices_;
+  AdOverlay ads_;
 };
 
 }  // namespace engine

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "RenderFixture.h"
 #include "engine/render/AdOverlay.h"
 #include "engine/sdk/AdCreatives.h"
+#include "engine/ui/Canvas.h"
 
 namespace {
 
@@ -79,6 +84,60 @@ TEST(AdOverlay, AFullScreenAdCountsDownInPlaceOfItsCloseButtonAndARewardedOneToI
   engine::buildAdOverlay(screen, 2.0f, overlay);
   EXPECT_TRUE(overlay.quads.empty());
   EXPECT_TRUE(overlay.texts.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine::ads;
+
+// The renderer draws the overlay over the canvas: at 640 x 360 a density-independent pixel is
+// one pixel, so the banner is 320 x 50 at the top.
+class AdPicture : public test::RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (IsSkipped()) return;
+    renderer->resize(640, 360);
+  }
+  static float distance(engine::Rgba a, engine::Rgba b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+  }
+  // The picture's pixel at `p`, in pixels from the bottom-left as the SDK's rectangles are.
+  static engine::Rgba pixel(const engine::PixelImage& image, engine::Vec2 p) {
+    return image.at(static_cast<int>(p.x), image.height - 1 - static_cast<int>(p.y));
+  }
+
+  engine::Canvas canvas{engine};
+  std::unique_ptr<AdsSystem> ads =
+      std::make_unique<AdsSystem>(engine, AdsSettings{.loadLatency = 0.0, .latencyJitter = 0.0});
+};
+
+TEST_F(AdPicture, TheBannerAndAFullScreenAdAreDrawnOverTheGame) {
+  BannerView view("unit", AdSize::banner(), AdPosition::Top);
+  view.loadAd({});
+  frames(3);
+  engine::PixelImage image = draw();
+  ASSERT_TRUE(ads->screen().banner);
+  const engine::Rect r = ads->screen().banner->rect;
+  const engine::Rgba banner = creative(AdFormat::Banner, ads->screen().banner->creative).background;
+  EXPECT_LT(distance(pixel(image, r.min + engine::Vec2(12, 5)), banner), 0.05f) << "its background";
+  EXPECT_GT(distance(pixel(image, {10, 180}), banner), 0.2f) << "the game below it";
+
+  std::shared_ptr<InterstitialAd> ad;
+  InterstitialAd::load("unit", {}, [&](std::shared_ptr<InterstitialAd> a, auto) { ad = a; });
+  frames(3);
+  ASSERT_TRUE(ad);
+  ad->show();
+  image = draw();
+  ASSERT_TRUE(ads->screen().fullScreen);
+  const engine::Rgba cover =
+      creative(AdFormat::Interstitial, ads->screen().fullScreen->creative).background;
+  for (const engine::Vec2 p :
+       {engine::Vec2(10, 180), engine::Vec2(630, 20), engine::Vec2(320, 355)})
+    EXPECT_LT(distance(pixel(image, p), cover), 0.05f)
+        << "covers the screen at " << p.x << ", " << p.y;
 }
 
 }  // namespace

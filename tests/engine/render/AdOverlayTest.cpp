@@ -134,7 +134,7 @@ TEST_F(AdPicture, TheBannerAndAFullScreenAdAreDrawnOverTheGame) {
   ASSERT_TRUE(ads->screen().fullScreen);
   const engine::Rgba cover =
       creative(AdFormat::Interstitial, ads->screen().fullScreen->creative).background;
-  for (const engine::Vec2 p :
+  for (const engine::Vec2& p :
        {engine::Vec2(10, 180), engine::Vec2(630, 20), engine::Vec2(320, 355)})
     EXPECT_LT(distance(pixel(image, p), cover), 0.05f)
         << "covers the screen at " << p.x << ", " << p.y;

@@ -39,7 +39,7 @@ struct RunOptions {
   // the game spent paused (behind a full-screen ad, say), so a pause lengthens the run.
   std::optional<int64_t> frames;
   std::optional<double> seconds;
-  double step = 1.0 / 60.0;          // s per frame, kMinRunStep..kMaxRunStep
+  double step = 1.0 / 60.0;  // s per frame, kMinRunStep..kMaxRunStep
   // The ads SDK's local network: how long loads take, how many fail (--ad-latency,
   // --ad-fail-rate).
   ads::AdsSettings ads;

@@ -32,6 +32,8 @@ class DemoStations : public test::RuntimeFixture {
     engine::loadSceneFile(engine, kScenes / "demo.json", assets);
     player = &PlayerController::Instance();
     health = player->gameObject().getComponent<HealthManager>();
+    // The stations are tried on their own: no app-open ad pauses the game at 10 s.
+    object("Ads").setActive(false);
     frames(2);
   }
   void TearDown() override {

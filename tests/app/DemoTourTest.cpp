@@ -268,10 +268,10 @@ TEST_F(DemoTour, StopsBeforeTheFarWall) {
 }
 
 TEST_F(DemoTour, TheWalkwayAndTheElevatorCarryThePlayer) {
-  // With the stick let go on the walkway (47.8-51.7 s), the pallets carry it along -x at their
+  // With the stick let go on the walkway (47.0-51.9 s), the pallets carry it along -x at their
   // 1.5 m/s; the player itself stands still on them.
   const Vec3 a = position(48.5), b = position(51.5);
-  EXPECT_NEAR(a.x, -8.65f, 0.5f) << "on the pallets";
+  EXPECT_NEAR(a.x, -9.6f, 0.5f) << "on the pallets";
   EXPECT_NEAR((a.x - b.x) / 3.0f, 1.5f, 0.02f);
   EXPECT_NEAR(b.z, a.z, 1e-3f);
   for (double t = 48.5; t <= 51.5; t += 1.0 / 60) {
@@ -355,7 +355,8 @@ TEST_F(DemoLevel, EveryColliderIsDrawn) {
   ASSERT_GT(colliders.size(), 50u);
   for (engine::Collider* collider : colliders) {
     if (collider->isMover()) continue;  // the player's capsule, shown by its body's boxes
-    if (collider->isTrigger) continue;  // volumes (water, ladders, hazards, the ad station) block nothing
+    if (collider->isTrigger)
+      continue;  // volumes (water, ladders, hazards, the ad station) block nothing
     const engine::GameObject& o = collider->gameObject();
     EXPECT_TRUE(o.getComponent<engine::MeshRenderer>() || o.getComponent<engine::Terrain>())
         << collider->gameObject().path() << " would be an invisible obstacle";

@@ -11,6 +11,7 @@
 #include "engine/physics/BulletQueries.h"
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WorldRecords.h"
@@ -139,6 +140,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
   if (Scene* scene = engine_.scene()) {
     std::vector<Collider*> found;
     std::vector<RigidBody*> bodies;
+    std::vector<Joint*> joints;
     for (GameObject* root : scene->roots()) {
       root->getComponentsInChildren(found, true);
       for (Collider* c : found)
@@ -146,6 +148,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
       root->getComponentsInChildren(bodies, true);
       for (RigidBody* b : bodies)
         add(*b);
+      root->getComponentsInChildren(joints, true);
+      for (Joint* j : joints)
+        add(*j);
     }
   }
   colliders_.reserve(256);
@@ -157,6 +162,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
 
 PhysicsWorld::~PhysicsWorld() {
   engine_.removeSystem(*this);
+  for (Joint* j : joints_)
+    removeJoint(*j);
   for (RigidBody* b : bodies_)
     removeBody(*b);
   for (Collider* c : colliders_)
@@ -189,12 +196,24 @@ void PhysicsWorld::remove(Collider& c) {
 
 void PhysicsWorld::add(RigidBody& b) {
   if (std::find(bodies_.begin(), bodies_.end(), &b) == bodies_.end()) bodies_.push_back(&b);
+  bodiesOrdered_ = 0;
   dirty_ = true;
 }
 
 void PhysicsWorld::remove(RigidBody& b) {
   removeBody(b);
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
+  dirty_ = true;
+}
+
+void PhysicsWorld::add(Joint& j) {
+  if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end()) joints_.push_back(&j);
+  dirty_ = true;
+}
+
+void PhysicsWorld::remove(Joint& j) {
+  removeJoint(j);
+  std::erase(joints_, &j);
   dirty_ = true;
 }
 
@@ -210,6 +229,12 @@ void PhysicsWorld::removeObject(Collider& c) {
 
 void PhysicsWorld::removeBody(RigidBody& b) {
   bt::BodyRecord& r = b.record();
+  // Bullet's joints point at their bodies: none may outlive the body it holds in the world.
+  if (r.body)
+    for (Joint* j : joints_) {
+      const bt::JointRecord& jr = j->record();
+      if (jr.builtA == r.body.get() || jr.builtB == r.body.get()) removeJoint(*j);
+    }
   if (r.body && r.inWorld) {
     world_->removeRigidBody(r.body.get());
     if (r.kinematic) ++solidVersion_;
@@ -233,6 +258,8 @@ void PhysicsWorld::sync() {
     syncCollider(*c);
   for (RigidBody* b : bodies_)
     syncBody(*b);
+  for (Joint* j : joints_)
+    syncJoint(*j);
   if (!moved_.empty()) moveMovers();
   // Geometry added one piece at a time leaves the broadphase's tree unbalanced, and every sweep
   // and ray pays for that: rebuild it when static geometry arrived (a level loading).
@@ -411,6 +438,85 @@ void PhysicsWorld::syncBody(RigidBody& b) {
   r.hasPendingVelocity = false;
 }
 
+void PhysicsWorld::removeJoint(Joint& j) {
+  bt::JointRecord& r = j.record();
+  if (r.constraint && r.inWorld) world_->removeConstraint(r.constraint.get());
+  r.constraint.reset();
+  r.inWorld = false;
+  r.builtA = r.builtB = nullptr;
+}
+
+void PhysicsWorld::syncJoint(Joint& j) {
+  bt::JointRecord& r = j.record();
+  RigidBody* own = j.body();
+  RigidBody* other = j.connectedBody.get();
+  const char* problem = nullptr;
+  if (!own)
+    problem = "has no rigid body on its object to link";
+  else if (other == own)
+    problem = "links its body to itself";
+  if (problem) {
+    if (!r.problemReported)
+      log().error("Joint on '{}' {}; it links nothing", j.gameObject().path(), problem);
+    r.problemReported = true;
+    removeJoint(j);
+    return;
+  }
+  r.problemReported = false;
+  if (other) r.hadConnected = true;
+  const bool toWorld = !other && !r.hadConnected;
+  // The joint's frame on this body: at the anchor, its x axis along the twist axis.
+  const Transform& t = own->transform();
+  const float length = glm::length(j.axis);
+  const Vec3 axis = length > 1e-4f ? j.axis / length : Vec3{1, 0, 0};
+  const btTransform frameA(shortestArcQuat(btVector3(1, 0, 0), bt::vec(axis)),
+                           bt::vec(j.anchor * t.lossyScale()));
+  // Its frame on the connected body, from where the two objects stand the first time both are
+  // there (the scene's pose, also for a ragdoll whose bodies join the world only on its death).
+  const std::array<float, 6> frameKey{j.anchor.x, j.anchor.y, j.anchor.z,
+                                      j.axis.x,   j.axis.y,   j.axis.z};
+  if ((toWorld || other) && (!r.framed || r.framedFor != other || r.frameKey != frameKey)) {
+    const btTransform where = bt::pose(t.position(), t.rotation()) * frameA;
+    const Transform* b = other ? &other->transform() : nullptr;
+    r.connectedFrame = b ? bt::pose(b->position(), b->rotation()).inverse() * where : where;
+    r.framed = true;
+    r.framedFor = other;
+    r.frameKey = frameKey;
+  }
+
+  const bt::BodyRecord& a = own->record();
+  const bool active = j.isActiveAndEnabled() && !j.gameObject().destroying() && a.inWorld &&
+                      (toWorld || (other && other->record().inWorld));
+  if (!active) {
+    removeJoint(j);
+    return;
+  }
+  btRigidBody& bodyA = *a.body;
+  btRigidBody& bodyB = toWorld ? btTypedConstraint::getFixedBody() : *other->record().body;
+  const std::array<float, 9> key{j.anchor.x,   j.anchor.y,   j.anchor.z,
+                                 j.axis.x,     j.axis.y,     j.axis.z,
+                                 j.swingLimit, j.twistLimit, j.enableCollision ? 1.0f : 0.0f};
+  if (r.constraint && r.builtA == &bodyA && r.builtB == &bodyB &&
+      std::memcmp(key.data(), r.key.data(), sizeof key) == 0)
+    return;
+  removeJoint(j);
+  r.constraint = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA, r.connectedFrame);
+  const float swing = std::clamp(j.swingLimit, 0.0f, 175.0f) * kDegToRad;
+  const float twist = std::clamp(j.twistLimit, 0.0f, 175.0f) * kDegToRad;
+  r.constraint->setLimit(swing, swing, twist);
+  // At the world's error reduction a chain of light parts whipping about drifts apart by
+  // several centimetres; its joints close their gaps faster.
+  for (int axis = 0; axis < 3; ++axis)
+    r.constraint->setParam(BT_CONSTRAINT_ERP, 0.9f, axis);
+  world_->addConstraint(r.constraint.get(), !j.enableCollision);
+  bodyA.activate(true);
+  if (!toWorld) bodyB.activate(true);
+  r.inWorld = true;
+  r.builtA = &bodyA;
+  r.builtB = &bodyB;
+  r.key = key;
+}
+
 void PhysicsWorld::recordMove(Collider& c, btCollisionObject& object, const Pose& from,
                               const Pose& to) {
   // The broadphase's boxes before and after the move hold its whole path.
@@ -453,7 +559,19 @@ void PhysicsWorld::simulate() {
   if (steps == settings_.maxStepsPerFrame) accumulator_ = std::min(accumulator_, step);
 }
 
+void PhysicsWorld::orderBodies() {
+  // A dynamic body written back moves its children with it: parents go first, so a chain of
+  // bodies (a ragdoll) is written as the simulation left it.
+  const Scene* scene = engine_.scene();
+  if (!scene || bodiesOrdered_ == scene->hierarchyVersion()) return;
+  std::sort(bodies_.begin(), bodies_.end(), [scene](const RigidBody* a, const RigidBody* b) {
+    return scene->hierarchyOrder(a->gameObject()) < scene->hierarchyOrder(b->gameObject());
+  });
+  bodiesOrdered_ = scene->hierarchyVersion();
+}
+
 void PhysicsWorld::writeBack() {
+  orderBodies();
   for (RigidBody* b : bodies_) {
     const bt::BodyRecord& r = b->record();
     if (!r.inWorld || r.kinematic) continue;

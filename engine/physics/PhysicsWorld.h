@@ -22,6 +22,7 @@ namespace engine {
 
 class Collider;
 class RigidBody;
+class Joint;
 class CharacterControl;
 struct RaycastHit;
 
@@ -61,6 +62,8 @@ class PhysicsWorld final : public FrameSystem {
   void remove(Collider& c);  // on destruction: its Bullet objects leave the world
   void add(RigidBody& b);
   void remove(RigidBody& b);
+  void add(Joint& j);
+  void remove(Joint& j);
   // An enabled flag changed: queries bring the world up to date first, so a switch is seen at
   // once.
   void markDirty() { dirty_ = true; }
@@ -83,6 +86,9 @@ class PhysicsWorld final : public FrameSystem {
   void syncBody(RigidBody& b);
   void removeObject(Collider& c);
   void removeBody(RigidBody& b);
+  void syncJoint(Joint& j);
+  void removeJoint(Joint& j);
+  void orderBodies();
   void recordMove(Collider& c, btCollisionObject& object, const Pose& from, const Pose& to);
   void moveMovers();
   void simulate();
@@ -105,7 +111,9 @@ class PhysicsWorld final : public FrameSystem {
   uint64_t solidVersion_ = 1;
 
   std::vector<Collider*> colliders_;
-  std::vector<RigidBody*> bodies_;
+  std::vector<RigidBody*> bodies_;  // parents before children once orderBodies has run
+  uint64_t bodiesOrdered_ = 0;      // the hierarchy version they were ordered for, 0: never
+  std::vector<Joint*> joints_;
   std::vector<CharacterControl*> movers_;
 
   // Geometry the sync found moved (kinematic bodies, static colliders moved by code): it

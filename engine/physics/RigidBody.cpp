@@ -41,9 +41,10 @@ void RigidBody::onDisable() {
 
 Collider* RigidBody::collider() const {
   // The world asks every frame: look again only when the object's components or the found
-  // one's switch changed.
+  // one's switch changed, or none was found (a collider switched back on is found again: a
+  // ragdoll's parts, whose colliders are off until it falls).
   const GameObject& object = gameObject();
-  if (colliderVersion_ == object.componentsVersion() && (!collider_ || collider_->enabled()))
+  if (colliderVersion_ == object.componentsVersion() && collider_ && collider_->enabled())
     return collider_;
   collider_ = nullptr;
   for (const auto& c : object.components()) {

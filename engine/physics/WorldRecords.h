@@ -8,7 +8,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "engine/physics/Collider.h"
 
@@ -52,6 +54,28 @@ struct BodyRecord {
   // A velocity set before the body was simulated, applied when it enters the world.
   Vec3 pendingVelocity{0, 0, 0};
   bool hasPendingVelocity = false;
+};
+
+struct JointRecord {
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  bool inWorld = false;
+
+  // The bodies it was made for (the connected one is Bullet's fixed body for the world); a
+  // body made anew makes the joint anew.
+  const btRigidBody* builtA = nullptr;
+  const btRigidBody* builtB = nullptr;
+  std::array<float, 9> key{};  // anchor, axis, limits and collision it was made with
+
+  // The joint's frame in the connected body's space (or the world's), worked out once from
+  // where the objects stood when both were first there, so the limits keep the scene's rest
+  // pose when a ragdoll's bodies join the world or are made anew mid-animation.
+  btTransform connectedFrame = btTransform::getIdentity();
+  bool framed = false;
+  const RigidBody* framedFor = nullptr;  // the connected body of that frame, null: the world
+  std::array<float, 6> frameKey{};       // the anchor and axis of that frame
+  // A connected body was seen: once it is gone the joint links nothing, not the world.
+  bool hadConnected = false;
+  bool problemReported = false;
 };
 
 }  // namespace engine::bt

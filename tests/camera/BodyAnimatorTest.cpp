@@ -1,0 +1,321 @@
+// The body animator: its pure rules by tables, and the rig from scene data: a player with its
+// capsule and health, a camera holder with the script manager, the look control and the main
+// camera, and a body whose model carries the animator and a ragdoll of three linked parts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "camera/BodyAnimator.h"
+#include "camera/BodyRules.h"
+#include "engine/animation/Animator.h"
+#include "engine/input/Input.h"
+#include "engine/physics/CharacterControl.h"
+#include "engine/physics/RigidBody.h"
+#include "feedback/HealthManager.h"
+#include "player/PlayerController.h"
+#include "support/RuntimeFixture.h"
+
+struct BodyAnimatorTestAccess {
+  static bool death(const Umbral::Player::BodyAnimator& b) { return b.death; }
+  static size_t parts(const Umbral::Player::BodyAnimator& b) { return b.ragdollParts.size(); }
+};
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using Umbral::Player::BodyAnimator;
+namespace rules = Umbral::Player::BodyRules;
+
+TEST(BodyRules, InputAnglesAndMagnitudes) {
+  struct Case {
+    float x, y, widening, angle;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1, 0, 0},
+                                         {1, 0, 0, 90},
+                                         {0, -1, 0, 0},
+                                         {1, -1, 0, -45},
+                                         {-1, -1, 0, 45},
+                                         {-1, 0, 0, -90},
+                                         {1, -0.2f, 30, 101.3099f},
+                                         {1, -1, 30, -75}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " widened by " << c.widening);
+    EXPECT_NEAR(rules::inputToAngle(c.x, c.y, c.widening), c.angle, 1e-3f);
+  }
+  struct Magnitude {
+    float x, y, signedValue, clamped;
+  };
+  for (const Magnitude& m : std::vector<Magnitude>{{0, -1, -1, 1},
+                                                   {0, -0.005f, 0.005f, 0.005f},
+                                                   {1, 1, 1, 1},
+                                                   {0.3f, 0.4f, 0.5f, 0.5f},
+                                                   {0, 0, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << m.x << ", " << m.y);
+    EXPECT_NEAR(rules::inputMagnitude(m.x, m.y), m.signedValue, 1e-6f);
+    EXPECT_NEAR(rules::inputMagnitudeClamped(m.x, m.y), m.clamped, 1e-6f);
+  }
+}
+
+TEST(BodyRules, OffsetTargetsByState) {
+  const rules::Offsets o{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}, {0, 0, 5}};
+  using S = rules::Stance;
+  struct Case {
+    const char* name;
+    rules::OffsetState state;
+    std::optional<float> z;  // of the target, none: keep
+  };
+  const std::vector<Case> cases = {
+      {"standing", {S::Stand, false, true, {0, 0}, 0, 0.2f}, 0},
+      {"running forward", {S::Stand, true, true, {0, 1}, 5, 0.2f}, 1},
+      {"running forward, too slow", {S::Stand, true, true, {0, 1}, 0.1f, 0.2f}, std::nullopt},
+      {"running, in the air", {S::Stand, true, false, {0, 1}, 5, 0.2f}, 1},
+      {"in the air", {S::Stand, false, false, {0, 1}, 5, 0.2f}, 3},
+      {"crouched in the air", {S::Crouch, false, false, {0, 0}, 0, 0.2f}, 3},
+      {"prone", {S::Prone, true, true, {0, 1}, 5, 0.2f}, 4},
+      {"crouched", {S::Crouch, false, true, {0, 0}, 0, 0.2f}, 2},
+      {"sideways", {S::Stand, false, true, {0.5f, 0}, 1, 0.2f}, 5},
+      {"sideways, too slow", {S::Stand, false, true, {-0.5f, 0}, 0.1f, 0.2f}, std::nullopt},
+      {"backwards", {S::Stand, true, true, {0, -1}, 5, 0.2f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto target = rules::offsetTarget(c.state, o);
+    ASSERT_EQ(target.has_value(), c.z.has_value());
+    if (target) {
+      EXPECT_EQ(target->z, *c.z);
+    }
+  }
+  EXPECT_EQ(rules::stanceOffset(S::Crouch, o).z, 2);
+  EXPECT_EQ(rules::stanceOffset(S::Prone, o).z, 4);
+  EXPECT_EQ(rules::stanceOffset(S::Stand, o).z, 0);
+}
+
+TEST(BodyRules, AnimationSpeeds) {
+  const rules::AnimationSpeeds s{1.0f, 0.7f, 1.5f, 0.5f};
+  using S = rules::Stance;
+  EXPECT_EQ(rules::animationSpeed({true, true, S::Stand}, s, 9), 0.5f) << "water first";
+  EXPECT_EQ(rules::animationSpeed({false, true, S::Crouch}, s, 9), 1.5f);
+  EXPECT_EQ(rules::animationSpeed({false, false, S::Crouch}, s, 9), 0.7f);
+  EXPECT_EQ(rules::animationSpeed({false, false, S::Stand}, s, 9), 1.0f);
+  EXPECT_EQ(rules::animationSpeed({false, false, S::Prone}, s, 9), 9) << "prone keeps the last";
+  // The parameter with the speed: 0 at rest, never above the stance's value.
+  for (float speed : {0.0f, 0.4f, 1.0f, 7.0f}) {
+    const float p = rules::animationSpeedParameter(1.0f, speed, true);
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 1.0f);
+    EXPECT_EQ(rules::animationSpeedParameter(1.0f, speed, false), 1.0f);
+  }
+  EXPECT_EQ(rules::animationSpeedParameter(1.0f, 0.4f, true), 0.4f);
+  EXPECT_EQ(rules::animationSpeedParameter(-1.0f, 3.0f, true), 0) << "no inverted range";
+}
+
+TEST(BodyRules, SpineAndAngledTurns) {
+  EXPECT_NEAR(rules::spineAngle({1, 0, 1}, {-60, 60}), 45, 1e-4f);
+  EXPECT_EQ(rules::spineAngle({1, 0, -1}, {-60, 60}), 60);
+  EXPECT_EQ(rules::spineAngle({-1, 0, -1}, {-60, 60}), -60);
+  using T = rules::AngledTurn;
+  // Inner limits -30..30, outer -60..60.
+  struct Case {
+    float spine;
+    T turn;
+  };
+  for (const Case& c : std::vector<Case>{{0, T::Stay},
+                                         {29, T::Stay},
+                                         {30, T::Follow},
+                                         {-45, T::Follow},
+                                         {60, T::Jump},
+                                         {-70, T::Jump}}) {
+    SCOPED_TRACE(c.spine);
+    EXPECT_EQ(rules::angledTurn(c.spine, -30, 30, -60, 60), c.turn);
+  }
+  EXPECT_EQ(rules::jumpedBodyYaw(100, 60, 60, 30), 100 - 60 - 30);
+  EXPECT_EQ(rules::jumpedBodyYaw(100, -60, 60, 30), 100 + 60 + 30);
+  EXPECT_FLOAT_EQ(rules::spineBendFraction(1, 0.2f, 0.6f, 0.5f), 0.4f);
+  EXPECT_EQ(rules::spineBendFraction(5, 0.2f, 0.6f, 1), 1) << "clamped";
+}
+
+// --- The rig ---
+
+class Body : public test::RuntimeFixture {
+ protected:
+  BodyAnimator* body = nullptr;
+  engine::Animator* anim = nullptr;
+  PlayerController* player = nullptr;
+  Umbral::Player::HealthManager* health = nullptr;
+
+  void TearDown() override {
+    // The device type is process-wide: leave the default (Mobile) for the tests that follow.
+    loadText(R"({"objects": [{"name": "S", "components": [
+        {"type": "First_Person_Controller_Manager"}]}]})");
+    RuntimeFixture::TearDown();
+  }
+
+  struct Rig {
+    bool player = true, scripts = true, health = true, look = true, camera = true, animator = true;
+    std::string bodyFields;
+  };
+  static std::string part(const char* name, Vec3 at, const char* connected) {
+    const std::string joint =
+        connected ? std::string(
+                        R"(, {"type": "Joint", "fields": {"connectedBody": "Player/Body/Model/)") +
+                        connected + R"(", "anchor": [0, -0.25, 0], "axis": [0, 1, 0]}})"
+                  : "";
+    return std::string(R"({"name": ")") + name + R"(", "position": [)" + std::to_string(at.x) +
+           "," + std::to_string(at.y) + "," + std::to_string(at.z) +
+           R"(], "components": [{"type": "BoxCollider", "fields": {"size": [0.2, 0.5, 0.2]}},
+             {"type": "RigidBody", "fields": {"mass": 5, "isKinematic": true}})" +
+           joint + "]";
+  }
+  void build(const Rig& rig) {
+    const std::string playerComponents =
+        std::string(R"({"type": "CharacterControl", "fields": {"height": 2, "radius": 0.3}})") +
+        (rig.player ? R"(, {"type": "PlayerController", "fields": {
+            "mouseLook": {"object": "Player/Holder"},
+            "surfaceCheckMask": [0], "slidingMask": [0],
+            "groundCheckOffset": 0.1, "groundCheckRadius": 0.25}})"
+                    : "") +
+        (rig.health ? R"(, {"type": "HealthManager"})" : "");
+    const std::string holderComponents =
+        std::string(rig.scripts ? R"({"type": "ScriptManager", "fields": {)" : "") +
+        (rig.scripts && rig.camera
+             ? R"("MainCamera": {"object": "Player/Holder/Camera", "component": "Camera"})"
+             : "") +
+        (rig.scripts ? "}}" : "") +
+        (rig.look ? std::string(rig.scripts ? ", " : "") + R"({"type": "MouseLook"})" : "");
+    const std::string model =
+        std::string(R"({"name": "Model", "components": [)") +
+        (rig.animator
+             ? R"({"type": "Animator", "fields": {"controller": "animation/body/Body.controller.json"}})"
+             : "") +
+        R"(], "children": [)" + part("Hips", {0, 1, 0}, nullptr) + R"(, "children": [)" +
+        part("Spine", {0, 0.5, 0}, "Hips") + R"(, "children": [)" +
+        part("Head", {0, 0.5, 0}, "Hips/Spine") + "}]}]}]}";
+    loadText(std::string(R"({"objects": [
+      {"name": "Systems", "components": [{"type": "First_Person_Controller_Manager",
+                                          "fields": {"currentDeviceType": "PC"}}]},
+      {"name": "Floor", "position": [0, -0.5, 0],
+       "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+      {"name": "Player", "position": [0, 1.02, 0], "components": [)") +
+             playerComponents + R"(], "children": [
+        {"name": "Holder", "position": [0, 0.9, 0], "components": [)" +
+             holderComponents + R"(], "children": [
+          {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]},
+        {"name": "Body", "position": [0, -1, 0], "components": [{"type": "BodyAnimator", "fields": {)" +
+             rig.bodyFields + R"(}}], "children": [)" + model + "]}]}]}");
+    body = object("Player/Body").getComponent<BodyAnimator>();
+    anim = object("Player/Body/Model").getComponent<engine::Animator>();
+    player = object("Player").getComponent<PlayerController>();
+    health = object("Player").getComponent<Umbral::Player::HealthManager>();
+  }
+};
+
+TEST_F(Body, CreationChecksStopAtTheFirstMissingReference) {
+  struct Case {
+    Rig rig;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{.player = false, .health = false}, "Could not find Player Controller reference!"},
+      {{.scripts = false}, "Could not find Script Manager reference!"},
+      {{.health = false, .look = false},
+       "Could not find Health Manager component in Player object!"},
+      {{.look = false, .camera = false}, "Could not find Mouse Look component!"},
+      {{.camera = false, .animator = false},
+       "Script Manager does not have a Main Camera assigned!"},
+      {{.animator = false}, "Could not find Animator component!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    logged->clear();
+    build(c.rig);
+    frames(3);
+    const auto errors = logged->errors();
+    const std::string expected = std::string("NullReferenceError: ") + c.message;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << "once, and nothing after";
+    for (const std::string& e : errors)
+      EXPECT_EQ(e.find("Ragdoll"), std::string::npos) << e;
+  }
+}
+
+TEST_F(Body, ParametersFollowTheController) {
+  build({.bodyFields = R"("AdjustSmooth": 10, "TurnSmooth": 10, "crouchOffset": [0, -0.5, -0.2],
+                          "animWalkSpeed": 1.2)"});
+  frames(16);
+  for (const std::string& e : logged->errors())
+    ADD_FAILURE() << e;
+  EXPECT_EQ(BodyAnimatorTestAccess::parts(*body), 3u);
+  EXPECT_TRUE(anim->getBool("Idle"));
+  EXPECT_EQ(anim->getFloat("AnimationSpeed"), 0) << "at rest with the speed";
+  for (const char* name : {"Jump", "Run", "Crouch", "ClimbLadder"})
+    EXPECT_FALSE(anim->getBool(name)) << name;
+  for (auto* b : {object("Player/Body/Model/Hips").getComponent<engine::RigidBody>()})
+    EXPECT_TRUE(b->isKinematic) << "the ragdoll waits";
+
+  engine.input().setAxisOverride("Vertical", 1);
+  frames(64);
+  EXPECT_FALSE(anim->getBool("Idle")) << "walking";
+  EXPECT_NEAR(anim->getFloat("Movement"), 1, 1e-4f);
+  EXPECT_GT(anim->getFloat("AnimationSpeed"), 0.5f);
+  EXPECT_LE(anim->getFloat("AnimationSpeed"), 1.2f) << "never above the stance's speed";
+  engine.input().setAxisOverride("Vertical", -1);
+  frames(64);
+  EXPECT_NEAR(anim->getFloat("Movement"), -1, 1e-4f) << "backwards";
+  engine.input().setAxisOverride("Vertical", std::nullopt);
+
+  player->SetPlayerState(PlayerController::CharacterState::Crouch);
+  frames(64);
+  EXPECT_TRUE(anim->getBool("Crouch"));
+  const Vec3 at = body->transform().localPosition();
+  EXPECT_NEAR(at.y, -0.5f, 0.02f) << "eased to the crouch offset";
+  EXPECT_NEAR(at.z, -0.2f, 0.02f);
+}
+
+TEST_F(Body, DeathDropsTheRagdollOnceWithTheCameraOnIt) {
+  build({.bodyFields = R"("ragdollDeath": true, "CameraRoot": "Player/Holder",
+                          "NewDeathCamParent": "Player/Body/Model/Hips/Spine/Head")"});
+  frames(8);
+  for (const std::string& e : logged->errors())
+    ADD_FAILURE() << e;
+  health->isDead = true;
+  frames(1);
+  EXPECT_TRUE(BodyAnimatorTestAccess::death(*body));
+  EXPECT_FALSE(anim->enabled());
+  EXPECT_FALSE(player->CharacterControl().enabled());
+  engine::Transform& holder = object("Player/Body/Model/Hips/Spine/Head/Holder").transform();
+  EXPECT_EQ(holder.localPosition(), Vec3(0, 0, 0)) << "the camera rig sits on the head";
+
+  health->isDead = false;  // no coming back
+  frames(3 * 64);
+  EXPECT_TRUE(BodyAnimatorTestAccess::death(*body));
+  EXPECT_FALSE(anim->enabled());
+  for (const char* path : {"Player/Body/Model/Hips", "Player/Body/Model/Hips/Spine",
+                           "Player/Body/Model/Hips/Spine/Head"}) {
+    SCOPED_TRACE(path);
+    auto* part = object(path).getComponent<engine::RigidBody>();
+    EXPECT_FALSE(part->isKinematic);
+    const float y = part->transform().position().y;
+    EXPECT_LT(y, 0.3f) << "fell";
+    EXPECT_GT(y, 0.05f) << "and lies on the floor";
+    EXPECT_LT(glm::length(part->velocity()), 0.1f) << "at rest";
+  }
+  // The controller still holds the camera holder at its stance height, now above the head.
+  engine::Transform& head = object("Player/Body/Model/Hips/Spine/Head").transform();
+  EXPECT_EQ(holder.parent(), &head);
+  EXPECT_LT(holder.position().y, 1.2f) << "the camera came down with the head";
+  EXPECT_TRUE(logged->errors().empty()) << logged->errors()[0];
+}
+
+TEST_F(Body, DeathWithoutTheRagdollStillStopsTheAnimator) {
+  build({});
+  frames(4);
+  health->isDead = true;
+  frames(32);
+  EXPECT_TRUE(BodyAnimatorTestAccess::death(*body));
+  EXPECT_FALSE(anim->enabled());
+  EXPECT_TRUE(player->CharacterControl().enabled()) << "the ragdoll ran again with false";
+  EXPECT_TRUE(object("Player/Body/Model/Hips").getComponent<engine::RigidBody>()->isKinematic);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "engine/physics/RigidBody.h"
 #include "feedback/HealthManager.h"
 #include "player/PlayerController.h"
+#include "support/BodyRig.h"
 #include "support/RuntimeFixture.h"
 
 struct BodyAnimatorTestAccess {
@@ -152,58 +153,8 @@ class Body : public test::RuntimeFixture {
     RuntimeFixture::TearDown();
   }
 
-  struct Rig {
-    bool player = true, scripts = true, health = true, look = true, camera = true, animator = true;
-    std::string bodyFields;
-  };
-  static std::string part(const char* name, Vec3 at, const char* connected) {
-    const std::string joint =
-        connected ? std::string(
-                        R"(, {"type": "Joint", "fields": {"connectedBody": "Player/Body/Model/)") +
-                        connected + R"(", "anchor": [0, -0.25, 0], "axis": [0, 1, 0]}})"
-                  : "";
-    return std::string(R"({"name": ")") + name + R"(", "position": [)" + std::to_string(at.x) +
-           "," + std::to_string(at.y) + "," + std::to_string(at.z) +
-           R"(], "components": [{"type": "BoxCollider", "fields": {"size": [0.2, 0.5, 0.2]}},
-             {"type": "RigidBody", "fields": {"mass": 5, "isKinematic": true}})" +
-           joint + "]";
-  }
-  void build(const Rig& rig) {
-    const std::string playerComponents =
-        std::string(R"({"type": "CharacterControl", "fields": {"height": 2, "radius": 0.3}})") +
-        (rig.player ? R"(, {"type": "PlayerController", "fields": {
-            "mouseLook": {"object": "Player/Holder"},
-            "surfaceCheckMask": [0], "slidingMask": [0],
-            "groundCheckOffset": 0.1, "groundCheckRadius": 0.25}})"
-                    : "") +
-        (rig.health ? R"(, {"type": "HealthManager"})" : "");
-    const std::string holderComponents =
-        std::string(rig.scripts ? R"({"type": "ScriptManager", "fields": {)" : "") +
-        (rig.scripts && rig.camera
-             ? R"("MainCamera": {"object": "Player/Holder/Camera", "component": "Camera"})"
-             : "") +
-        (rig.scripts ? "}}" : "") +
-        (rig.look ? std::string(rig.scripts ? ", " : "") + R"({"type": "MouseLook"})" : "");
-    const std::string model =
-        std::string(R"({"name": "Model", "components": [)") +
-        (rig.animator
-             ? R"({"type": "Animator", "fields": {"controller": "animation/body/Body.controller.json"}})"
-             : "") +
-        R"(], "children": [)" + part("Hips", {0, 1, 0}, nullptr) + R"(, "children": [)" +
-        part("Spine", {0, 0.5, 0}, "Hips") + R"(, "children": [)" +
-        part("Head", {0, 0.5, 0}, "Hips/Spine") + "}]}]}]}";
-    loadText(std::string(R"({"objects": [
-      {"name": "Systems", "components": [{"type": "First_Person_Controller_Manager",
-                                          "fields": {"currentDeviceType": "PC"}}]},
-      {"name": "Floor", "position": [0, -0.5, 0],
-       "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
-      {"name": "Player", "position": [0, 1.02, 0], "components": [)") +
-             playerComponents + R"(], "children": [
-        {"name": "Holder", "position": [0, 0.9, 0], "components": [)" +
-             holderComponents + R"(], "children": [
-          {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]},
-        {"name": "Body", "position": [0, -1, 0], "components": [{"type": "BodyAnimator", "fields": {)" +
-             rig.bodyFields + R"(}}], "children": [)" + model + "]}]}]}");
+  void build(const test::BodyRig& rig) {
+    loadText(test::bodyRigText(rig));
     body = object("Player/Body").getComponent<BodyAnimator>();
     anim = object("Player/Body/Model").getComponent<engine::Animator>();
     player = object("Player").getComponent<PlayerController>();
@@ -213,7 +164,7 @@ class Body : public test::RuntimeFixture {
 
 TEST_F(Body, CreationChecksStopAtTheFirstMissingReference) {
   struct Case {
-    Rig rig;
+    test::BodyRig rig;
     const char* message;
   };
   const std::vector<Case> cases = {

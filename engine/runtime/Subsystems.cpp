@@ -11,7 +11,8 @@ Subsystems::Subsystems(Engine& engine, SubsystemSettings settings)
       canvas_(engine_, settings.canvas),
       animation_(engine_),
       audio_(engine_, settings.audio),
-      particles_(engine_) {
+      particles_(engine_),
+      skinning_(engine_) {
   animation_.setEventDispatcher(&events_);
   if (settings.render) renderer_ = std::make_unique<Renderer>(engine_, *settings.render);
 }

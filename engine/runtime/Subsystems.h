@@ -24,6 +24,7 @@
 #include "engine/particles/ParticleSimulator.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Skinning.h"
 #include "engine/scene/OperationDispatcher.h"
 #include "engine/sdk/AdsSystem.h"
 #include "engine/ui/Canvas.h"
@@ -75,6 +76,7 @@ class Subsystems {
   AnimationSystem animation_;
   AudioSystem audio_;
   ParticleSimulator particles_;
+  SkinningSystem skinning_;  // before the renderer: it skins at the render step first
   std::unique_ptr<Renderer> renderer_;
 };
 

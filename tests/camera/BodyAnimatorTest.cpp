@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "feedback/HealthManager.h"
 #include "player/PlayerController.h"
 #include "support/BodyRig.h"
@@ -256,6 +257,29 @@ TEST_F(Body, DeathDropsTheRagdollOnceWithTheCameraOnIt) {
   EXPECT_EQ(holder.parent(), &head);
   EXPECT_LT(holder.position().y, 1.2f) << "the camera came down with the head";
   EXPECT_TRUE(logged->errors().empty()) << logged->errors()[0];
+}
+
+TEST_F(Body, TheMeshesBelowFollowTheShadowVisibilityAndProneSwitches) {
+  build({.bodyFields = R"("enableShadows": false, "visibleToCamera": false, "InvisibleLayer": 11,
+                          "proneDisableBody": true, "proneOffset": [0, -0.8, -0.5],
+                          "AdjustSmooth": 20, "ragdollDeath": true)",
+         .skin = true});
+  auto* skin = object("Player/Body/Model/Skin").getComponent<engine::SkinnedMeshRenderer>();
+  frames(2);
+  EXPECT_FALSE(skin->castShadows);
+  EXPECT_EQ(skin->gameObject().layer(), 11);
+  EXPECT_TRUE(skin->enabled());
+  player->SetPlayerState(PlayerController::CharacterState::Prone);
+  frames(64);
+  EXPECT_FALSE(skin->enabled()) << "settled into the prone offset";
+  player->SetPlayerState(PlayerController::CharacterState::Stand);
+  frames(64);
+  EXPECT_TRUE(skin->enabled());
+  // The mesh follows the ragdoll's parts once the body dies.
+  const engine::Vec3 top = skin->skinnedVertices()[2];
+  health->isDead = true;
+  frames(2 * 64);
+  EXPECT_LT(skin->skinnedVertices()[2].y, top.y - 0.5f) << "the head's vertex came down";
 }
 
 TEST_F(Body, DeathWithoutTheRagdollStillStopsTheAnimator) {

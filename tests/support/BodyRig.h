@@ -14,6 +14,7 @@ namespace test {
 struct BodyRig {
   bool player = true, scripts = true, health = true, look = true, camera = true, animator = true;
   std::string bodyFields;  // the BodyAnimator's fields, as JSON members
+  bool skin = false;       // a skinned mesh ("Model/Skin", layer 0) over the three parts
 };
 
 inline std::string bodyRigPart(const char* name, engine::Vec3 at, const char* connected) {
@@ -52,7 +53,15 @@ inline std::string bodyRigText(const BodyRig& rig) {
            : "") +
       R"(], "children": [)" + bodyRigPart("Hips", {0, 1, 0}, nullptr) + R"(, "children": [)" +
       bodyRigPart("Spine", {0, 0.5, 0}, "Hips") + R"(, "children": [)" +
-      bodyRigPart("Head", {0, 0.5, 0}, "Hips/Spine") + "}]}]}]}";
+      bodyRigPart("Head", {0, 0.5, 0}, "Hips/Spine") + "}]}]}" +
+      (rig.skin ? R"(, {"name": "Skin", "components": [{"type": "SkinnedMeshRenderer", "fields": {
+          "bones": ["Player/Body/Model/Hips", "Player/Body/Model/Hips/Spine",
+                    "Player/Body/Model/Hips/Spine/Head"],
+          "vertices": [[-0.2, 1, 0], [0.2, 1, 0], [0, 2, 0]], "indices": [0, 1, 2],
+          "boneIndices": [0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0],
+          "boneWeights": [[1, 0, 0, 0], [1, 0, 0, 0], [1, 0, 0, 0]]}}]})"
+                : "") +
+      "]}";
   return std::string(R"({"objects": [
     {"name": "Systems", "components": [{"type": "First_Person_Controller_Manager",
                                         "fields": {"currentDeviceType": "PC"}}]},

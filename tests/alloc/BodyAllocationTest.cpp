@@ -1,5 +1,5 @@
 // Steady frames of the visible body allocate nothing: walking, crouching and turning with the
-// spine bent, and the ragdoll lying after death.
+// spine bent and the mesh skinned, and the ragdoll lying after death.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ TEST_F(BodyAllocation, WalkingAndRagdollFramesAllocateNothing) {
       "maxBodyMaxDeadzone": 60, "spineMaxRotation": [-70, 70], "rotateBodySpeed": 4,
       "SpineBones": [{"Bone": "Player/Body/Model/Hips/Spine", "WeightMin": 0.2, "WeightMax": 0.6}],
       "ragdollDeath": true, "CameraRoot": "Player/Holder",
-      "NewDeathCamParent": "Player/Body/Model/Hips/Spine/Head")"}));
+      "NewDeathCamParent": "Player/Body/Model/Hips/Spine/Head")",
+                              .skin = true}));
   auto& in = engine.input();
   const auto play = [&](int n) {
     for (int i = 0; i < n; ++i) {

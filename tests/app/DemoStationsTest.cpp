@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/animation/Animator.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/InputScript.h"
 #include "engine/ui/Label.h"
 #include "feedback/HealthManager.h"
@@ -124,7 +126,27 @@ TEST_F(DemoStations, ThePickupHealsAndThePitKills) {
   seconds(4);
   EXPECT_TRUE(health->isDead);
   EXPECT_FALSE(player->isControllable) << "the player stops";
-  EXPECT_LT(feet().y, -4);
+  EXPECT_LT(feet().y, -3) << "in the kill zone, where the capsule stops with the death";
+
+  // The body falls to the bottom of the pit as a ragdoll, with the camera on its head.
+  seconds(3);
+  const std::string model = "Player/Body/Model/Hips";
+  const std::string head = model + "/Spine/Spine1/Chest/Neck/Head";
+  EXPECT_FALSE(object("Player/Body/Model").getComponent<engine::Animator>()->enabled());
+  for (const std::string& part : {model, model + "/Spine", head, model + "/LeftUpLeg/LeftLeg",
+                                  model + "/Spine/Spine1/Chest/RightShoulder/RightArm"}) {
+    SCOPED_TRACE(part);
+    auto* body = object(part).getComponent<engine::RigidBody>();
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_NEAR(body->transform().position().y, -6 + 0.1f, 0.2f) << "on the pit's bottom";
+    EXPECT_LT(glm::length(body->velocity()), 0.2f) << "at rest";
+  }
+  engine::Transform& camera = object(head + "/BaseKickback").transform();
+  EXPECT_LT(glm::length(camera.position() - object(head).transform().position()), 1e-3f)
+      << "the camera rig lies on the head";
+  EXPECT_FALSE(object(head + "/BaseKickback/WeaponKickback/ArmsBob").activeSelf())
+      << "the first-person arms are gone";
+  EXPECT_TRUE(logged->errors().empty()) << logged->errors().front();
 }
 
 }  // namespace

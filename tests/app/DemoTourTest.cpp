@@ -357,13 +357,14 @@ TEST_F(DemoLevel, EveryColliderIsDrawn) {
     if (collider->isMover()) continue;  // the player's capsule, shown by its body's boxes
     if (collider->isTrigger)
       continue;  // volumes (water, ladders, hazards, the ad station) block nothing
+    if (!collider->enabled()) continue;  // the body's ragdoll parts, until it falls
     const engine::GameObject& o = collider->gameObject();
     EXPECT_TRUE(o.getComponent<engine::MeshRenderer>() || o.getComponent<engine::Terrain>())
         << collider->gameObject().path() << " would be an invisible obstacle";
   }
 }
 
-TEST_F(DemoLevel, TheMainCameraSeesNeitherArmsNorTheBodyItIsIn) {
+TEST_F(DemoLevel, TheMainCameraSeesTheBodyButNeitherTheArmsNorTheHeadItIsIn) {
   engine::Camera* main = engine::Camera::main();
   ASSERT_NE(main, nullptr);
   engine::Camera* arms =
@@ -377,10 +378,23 @@ TEST_F(DemoLevel, TheMainCameraSeesNeitherArmsNorTheBodyItIsIn) {
   std::vector<engine::MeshRenderer*> own;
   player().getComponentsInChildren(own, /*includeInactive=*/true);
   ASSERT_GT(own.size(), 20u) << "the first-person arms and the body";
+  const engine::Transform& body = object("Player/Body").transform();
+  const engine::Transform& head =
+      object("Player/Body/Model/Hips/Spine/Spine1/Chest/Neck").transform();
+  int seen = 0;
   for (engine::MeshRenderer* mesh : own) {
-    const uint32_t bit = 1u << mesh->gameObject().layer();
-    EXPECT_EQ(main->cullingMask & bit, 0u) << mesh->gameObject().path();
+    const engine::Transform& t = mesh->transform();
+    const bool shown = (main->cullingMask & (1u << mesh->gameObject().layer())) != 0;
+    SCOPED_TRACE(mesh->gameObject().path());
+    if (!t.isChildOf(body) || t.isChildOf(head)) {
+      EXPECT_FALSE(shown)
+          << "the arms are the arms camera's; the camera is inside the head and neck";
+    } else {
+      EXPECT_TRUE(shown) << "looking down shows the body";
+      ++seen;
+    }
   }
+  EXPECT_GE(seen, 10) << "the torso, arms and legs";
   EXPECT_NE(main->cullingMask & (1u << *engine::projectLayers().find("Ground")), 0u);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundReports.h"
+#include "feedback/FootstepEvents.h"
 #include "feedback/FootstepsController.h"
 #include "support/PlayerFixture.h"
 
@@ -244,6 +245,21 @@ TEST_F(Footsteps, EventStepsPlayOnlyWhenAskedAndLeaveTheTimer) {
   EXPECT_FLOAT_EQ(sounds.entries()[1].volume, 0.5f) << "crouched";
   EXPECT_FLOAT_EQ(Access::nextWaitTime(*steps), next);
   EXPECT_FLOAT_EQ(Access::waitTime(*steps), wait);
+}
+
+TEST_F(Footsteps, ABodyModelsEventsReachThePlayersSteps) {
+  spawnWithSteps();
+  holdController();
+  auto& model = scene().createObject("Model").addComponent<Umbral::Player::FootstepEvents>();
+  frames(1);
+  steps->eventBasedFootsteps = true;
+  model.PlayFootstep();
+  EXPECT_EQ(sounds.entries().size(), 1u);
+  engine.scene()->destroy(player->gameObject());
+  frames(1);
+  model.PlayFootstep();  // no player: nothing, and no error
+  EXPECT_EQ(sounds.entries().size(), 1u);
+  EXPECT_TRUE(logged->errors().empty());
 }
 
 TEST_F(Footsteps, TheSlideLoopFadesInAndOutAndTheSourceIsRestored) {

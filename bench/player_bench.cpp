@@ -16,10 +16,12 @@
 #include "engine/physics/CharacterControl.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/runtime/Subsystems.h"
 #include "engine/scene/SceneLoader.h"
 #include "player/PlayerController.h"
 #include "shell/ScriptManager.h"
+#include "support/BodyRig.h"
 #include "support/ProjectAssets.h"
 
 namespace {
@@ -245,6 +247,74 @@ BENCHMARK(BM_Crowd)
     ->Name("Fixed/Crowd")
     ->ArgsProduct({{1, 10, 100, 1000}, {0, 1}})
     ->Iterations(400);
+
+// The visible body (tests/support/BodyRig.h): a frame of the small rig walking and turning with
+// the body animator (angled mode, two spine bones bent), and with a skinned mesh over the
+// ragdoll's bones too, next to the same frame without the body animator. Then skinning alone:
+// a mesh of N vertices over 16 bones, two bones a vertex.
+struct Body {
+  engine::Engine engine{{.fixedStep = 1.0 / 60}};
+  engine::Subsystems systems{engine, {.audio = {.backend = engine::AudioBackend::Loopback}}};
+
+  explicit Body(int variant) {
+    test::BodyRig rig;
+    rig.body = variant > 0;
+    rig.skin = variant > 1;
+    rig.bodyFields = R"("AdjustSmooth": 10, "TurnSmooth": 10, "angledBody": true,
+        "minAngleBody": -30, "maxAngleBody": 30, "minBodyMaxDeadzone": -60,
+        "maxBodyMaxDeadzone": 60, "spineMaxRotation": [-70, 70], "rotateBodySpeed": 4,
+        "SpineBones": [{"Bone": "Player/Body/Model/Hips/Spine", "WeightMin": 0.2, "WeightMax": 0.6},
+                       {"Bone": "Player/Body/Model/Hips/Spine/Head", "WeightMin": 0.1, "WeightMax": 0.3}])";
+    engine::loadSceneJson(engine, engine::parseSceneText(test::bodyRigText(rig), "body.json"),
+                          "body.json", std::make_shared<engine::AssetDatabase>(test::assetsRoot()));
+    engine.runFrames(60);
+  }
+  // Walks forward and back 2 s each way, turning the view a little every frame.
+  void step(int64_t i) {
+    engine::Input& in = engine.input();
+    in.setAxisOverride("Vertical", (i / 120) % 2 ? -1.0f : 1.0f);
+    in.mouseMoved({(i / 30) % 2 ? 20.0f : -20.0f, 0});
+    engine.step();
+  }
+};
+
+void BM_BodyFrame(benchmark::State& state) {
+  Body body(static_cast<int>(state.range(0)));
+  int64_t i = 0;
+  for (auto _ : state)
+    body.step(i++);
+}
+// 0: no body animator, 1: the body animator, 2: and a skinned mesh.
+BENCHMARK(BM_BodyFrame)->DenseRange(0, 2);
+BENCHMARK(BM_BodyFrame)->Name("Fixed/BodyFrame")->DenseRange(0, 2)->Iterations(600);
+BENCHMARK(BM_BodyFrame)->Name("Fixed/BodyFrame")->DenseRange(0, 2)->Iterations(1200);
+
+void BM_Skinning(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<engine::Vec3> bind(n), out(n);
+  std::vector<int32_t> bones(4 * n);
+  std::vector<engine::Vec4> weights(n, {0.7f, 0.3f, 0, 0});
+  std::vector<engine::Mat4> matrices(16);
+  for (size_t i = 0; i < 16; ++i)
+    matrices[i] =
+        engine::trs({0, 0.1f * static_cast<float>(i), 0},
+                    engine::quatFromEuler({0, 5.0f * static_cast<float>(i), 0}), {1, 1, 1});
+  for (size_t v = 0; v < n; ++v) {
+    bind[v] = {std::sin(static_cast<float>(v)), 0.001f * static_cast<float>(v), 0.5f};
+    bones[4 * v] = static_cast<int32_t>(v % 16);
+    bones[4 * v + 1] = static_cast<int32_t>((v + 1) % 16);
+  }
+  for (auto _ : state) {
+    engine::skinVertices(bind, bones, weights, matrices, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["per_vertex"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Skinning)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Skinning)->Name("Fixed/Skinning")->Arg(1000)->Iterations(200);
+BENCHMARK(BM_Skinning)->Name("Fixed/Skinning")->Arg(1000)->Iterations(400);
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 // The body animator's rig as scene text: a player with its capsule and health on a floor, a
 // camera holder with the script manager, the look control and the main camera, and a body whose
 // model carries the body's animator and a ragdoll of three parts (hips, spine, head), each
-// kinematic with a box and linked to the one below, on the ragdoll layer (which the player's
-// ground and headroom tests leave out). Any piece may be left out.
+// kinematic with a box (switched off until the ragdoll falls) and linked to the one below, on
+// the ragdoll layer (which the player's ground and headroom tests leave out). Any piece may be
+// left out.
 
 #include <string>
 
@@ -13,6 +14,7 @@ namespace test {
 
 struct BodyRig {
   bool player = true, scripts = true, health = true, look = true, camera = true, animator = true;
+  bool body = true;        // the BodyAnimator itself
   std::string bodyFields;  // the BodyAnimator's fields, as JSON members
   bool skin = false;       // a skinned mesh ("Model/Skin", layer 0) over the three parts
 };
@@ -25,7 +27,7 @@ inline std::string bodyRigPart(const char* name, engine::Vec3 at, const char* co
           : "";
   return std::string(R"({"name": ")") + name + R"(", "layer": "Ragdoll", "position": [)" +
          std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) +
-         R"(], "components": [{"type": "BoxCollider", "fields": {"size": [0.2, 0.5, 0.2]}},
+         R"(], "components": [{"type": "BoxCollider", "enabled": false, "fields": {"size": [0.2, 0.5, 0.2]}},
            {"type": "RigidBody", "fields": {"mass": 5, "isKinematic": true}})" +
          joint + "]";
 }
@@ -72,8 +74,9 @@ inline std::string bodyRigText(const BodyRig& rig) {
       {"name": "Holder", "position": [0, 0.9, 0], "components": [)" +
          holderComponents + R"(], "children": [
         {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]},
-      {"name": "Body", "position": [0, -1, 0], "components": [{"type": "BodyAnimator", "fields": {)" +
-         rig.bodyFields + R"(}}], "children": [)" + model + "]}]}]}";
+      {"name": "Body", "position": [0, -1, 0], "components": [)" +
+         (rig.body ? R"({"type": "BodyAnimator", "fields": {)" + rig.bodyFields + "}}" : "") +
+         R"(], "children": [)" + model + "]}]}]}";
 }
 
 }  // namespace test

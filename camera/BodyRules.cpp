@@ -74,8 +74,12 @@ AngledTurn angledTurn(float spine, float minInner, float maxInner, float minOute
 }
 
 float jumpedBodyYaw(float rootYaw, float spine, float maxOuter, float maxInner) {
+  // rootYaw - spine is where the body faces now; the jump turns it by the excess towards the
+  // view (the camera is to the body's right when the spine angle is positive), so the spine
+  // comes back inside the outer limits. Turning it away instead left the spine past them, and
+  // the body kept jumping away from the view.
   const float excess = std::abs(maxOuter - maxInner);
-  return spine > 0 ? rootYaw - spine - excess : rootYaw - spine + excess;
+  return spine > 0 ? rootYaw - spine + excess : rootYaw - spine - excess;
 }
 
 float spineBendFraction(float aimWeight, float weightMin, float weightMax, float w) {

@@ -56,7 +56,8 @@ float spineAngle(engine::Vec3 localPoint, engine::Vec2 limits);
 enum class AngledTurn { Jump, Follow, Stay };
 AngledTurn angledTurn(float spineAngle, float minInner, float maxInner, float minOuter,
                       float maxOuter);
-// The body's yaw after a jump: `rootYaw` less the spine angle and the outer band's excess.
+// The body's yaw after a jump: where it faces (`rootYaw` less the spine angle) turned towards
+// the view by the outer band's excess over the inner one.
 float jumpedBodyYaw(float rootYaw, float spineAngle, float maxOuter, float maxInner);
 
 // The spine bend's fraction for a bone: `aimWeight` x (min + (max - min) x w), clamped to 0..1.

@@ -9,6 +9,7 @@
 
 #include "camera/BodyAnimator.h"
 #include "camera/BodyRules.h"
+#include "camera/MouseLook.h"
 #include "engine/animation/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterControl.h"
@@ -132,8 +133,9 @@ TEST(BodyRules, SpineAndAngledTurns) {
     SCOPED_TRACE(c.spine);
     EXPECT_EQ(rules::angledTurn(c.spine, -30, 30, -60, 60), c.turn);
   }
-  EXPECT_EQ(rules::jumpedBodyYaw(100, 60, 60, 30), 100 - 60 - 30);
-  EXPECT_EQ(rules::jumpedBodyYaw(100, -60, 60, 30), 100 + 60 + 30);
+  // The body faces 40 (the view at 100, 60 to its right): it turns 30 towards the view.
+  EXPECT_EQ(rules::jumpedBodyYaw(100, 60, 60, 30), 70);
+  EXPECT_EQ(rules::jumpedBodyYaw(100, -60, 60, 30), 130);
   EXPECT_FLOAT_EQ(rules::spineBendFraction(1, 0.2f, 0.6f, 0.5f), 0.4f);
   EXPECT_EQ(rules::spineBendFraction(5, 0.2f, 0.6f, 1), 1) << "clamped";
 }
@@ -280,6 +282,34 @@ TEST_F(Body, TheMeshesBelowFollowTheShadowVisibilityAndProneSwitches) {
   health->isDead = true;
   frames(2 * 64);
   EXPECT_LT(skin->skinnedVertices()[2].y, top.y - 0.5f) << "the head's vertex came down";
+}
+
+TEST_F(Body, TheAngledBodyStaysInsideItsBandAndFollowsTheViewBeyond) {
+  // The body 0.3 m behind the camera: turning the view moves the camera round it.
+  build({.bodyFields = R"("angledBody": true, "minAngleBody": -30, "maxAngleBody": 30,
+                          "minBodyMaxDeadzone": -60, "maxBodyMaxDeadzone": 60,
+                          "spineMaxRotation": [-90, 90], "rotateBodySpeed": 4)",
+         .bodyZ = -0.3f});
+  auto* look = object("Player/Holder").getComponent<Umbral::Player::MouseLook>();
+  const auto bodyYaw = [&] { return engine::deltaAngle(0, body->transform().eulerAngles().y); };
+  frames(8);
+  EXPECT_NEAR(bodyYaw(), 0, 0.5f);
+  for (float view : {10.0f, 20.0f, -25.0f}) {
+    SCOPED_TRACE(view);
+    look->SetRotation({view, 0});
+    frames(32);
+    EXPECT_NEAR(bodyYaw(), 0, 0.5f) << "inside the band the body keeps its yaw";
+  }
+  look->SetRotation({45, 0});
+  frames(64);
+  EXPECT_NEAR(bodyYaw(), 45, 2) << "past the inner limit it follows the view";
+  for (float view : {120.0f, -40.0f}) {
+    SCOPED_TRACE(view);
+    look->SetRotation({view, 0});
+    frames(2 * 64);
+    EXPECT_LT(std::abs(engine::deltaAngle(view, bodyYaw())), 31)
+        << "a turn past the outer limit brings the body back within the band";
+  }
 }
 
 TEST_F(Body, DeathWithoutTheRagdollStillStopsTheAnimator) {

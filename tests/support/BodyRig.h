@@ -17,6 +17,7 @@ struct BodyRig {
   bool body = true;        // the BodyAnimator itself
   std::string bodyFields;  // the BodyAnimator's fields, as JSON members
   bool skin = false;       // a skinned mesh ("Model/Skin", layer 0) over the three parts
+  float bodyZ = 0;         // the body's place behind (-) or ahead of the camera, m
 };
 
 inline std::string bodyRigPart(const char* name, engine::Vec3 at, const char* connected) {
@@ -47,7 +48,9 @@ inline std::string bodyRigText(const BodyRig& rig) {
            ? R"("MainCamera": {"object": "Player/Holder/Camera", "component": "Camera"})"
            : "") +
       (rig.scripts ? "}}" : "") +
-      (rig.look ? std::string(rig.scripts ? ", " : "") + R"({"type": "MouseLook"})" : "");
+      (rig.look ? std::string(rig.scripts ? ", " : "") +
+                      R"({"type": "MouseLook", "fields": {"minimumX": -360, "maximumX": 360}})"
+                : "");
   const std::string model =
       std::string(R"({"name": "Model", "components": [)") +
       (rig.animator
@@ -68,13 +71,14 @@ inline std::string bodyRigText(const BodyRig& rig) {
     {"name": "Systems", "components": [{"type": "First_Person_Controller_Manager",
                                         "fields": {"currentDeviceType": "PC"}}]},
     {"name": "Floor", "position": [0, -0.5, 0],
-     "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+     "components": [{"type": "BoxCollider", "fields": {"size": [400, 1, 400]}}]},
     {"name": "Player", "position": [0, 1.02, 0], "components": [)") +
          playerComponents + R"(], "children": [
       {"name": "Holder", "position": [0, 0.9, 0], "components": [)" +
          holderComponents + R"(], "children": [
         {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]},
-      {"name": "Body", "position": [0, -1, 0], "components": [)" +
+      {"name": "Body", "position": [0, -1, )" +
+         std::to_string(rig.bodyZ) + R"(], "components": [)" +
          (rig.body ? R"({"type": "BodyAnimator", "fields": {)" + rig.bodyFields + "}}" : "") +
          R"(], "children": [)" + model + "]}]}]}";
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) and
-# fuzzes each for SECONDS (default 20), one after another:
+# Builds the fuzz targets (the asan preset: clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the same build the sanitized tests run from) and fuzzes each for
+# SECONDS (default 20), one after another:
 #   fuzz/run.sh [SECONDS] [TARGET...]   targets: scene frames script watch asset text (default all)
 # What each reaches is in docs/SCENES.md ("Fuzzing"). Each corpus grows in build/fuzz/NAME-corpus,
 # seeded with the project's own files, and is kept between runs; a finding is written to
@@ -12,8 +13,8 @@ seconds=${1:-20}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(scene frames script watch asset text)
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -21,7 +22,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz() {
   local name=$1 program=$2 max_len=$3 timeout=$4 dict=$5
   shift 5
-  local exe=build/fuzz/fuzz/$program findings=build/fuzz/$name corpus=build/fuzz/$name-corpus
+  local exe=build/asan/fuzz/$program findings=build/fuzz/$name corpus=build/fuzz/$name-corpus
   echo "== fuzz: $name"
   mkdir -p "$corpus" "$findings"
   # Seeds named by their whole path: two folders may hold files of the same name.

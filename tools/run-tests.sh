@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: an optimised build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer.
+# The whole test suite: an optimised build (g++), then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang, the build the fuzz targets come from too), then the threaded
+# tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,7 +1,7 @@
 # The two commands: `make run` plays the game, `make test` runs every test.
 # Both install missing Debian packages first (tools/ensure-deps.sh).
 
-.PHONY: run test deps build bench format web serve-web bench-web
+.PHONY: run test deps build bench format docs web serve-web bench-web
 
 deps:
 	@tools/ensure-deps.sh
@@ -30,6 +30,13 @@ bench-web: web
 
 bench: build
 	@tools/run-benchmarks.sh
+
+# The component reference, generated from the registrations (a test checks it is current).
+docs: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target umbral
+	@build/release/app/umbral types --markdown >docs/COMPONENTS.md.tmp
+	@mv docs/COMPONENTS.md.tmp docs/COMPONENTS.md
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -10,6 +10,7 @@ using namespace engine::ads;
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<Admob_Banner>("Admob_Banner", [](auto& t) {
+      t.doc("The banner at the top of the screen, once ads are enabled.");
       t.field("can_show_ad", &Admob_Banner::can_show_ad).runtimeOnly();
       t.operation("LoadAd", &Admob_Banner::LoadAd);
       t.operation("CreateBannerView", &Admob_Banner::CreateBannerView);

@@ -10,6 +10,9 @@ using Manager = Admob_Interstitial_Ads;
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<Manager>("Admob_Interstitial_Ads", [](auto& t) {
+      t.doc(
+          "Interstitial ads: loads one as the scene starts and shows it from its button once ads "
+          "are enabled.");
       t.field("can_show_ad", &Manager::can_show_ad).runtimeOnly();
       t.field("show_ad_button", &Manager::show_ad_button);
       t.operation("LoadInterstitialAd", &Manager::LoadInterstitialAd);

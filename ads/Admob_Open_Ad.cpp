@@ -14,6 +14,9 @@ using Manager = Admob_Open_Ad;
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<Manager>("Admob_Open_Ad", [](auto& t) {
+      t.doc(
+          "The app-open ad, shown when the loading screen ends if it has loaded and is less than "
+          "four hours old.");
       t.field("can_show_open_ad", &Manager::can_show_open_ad).runtimeOnly();
       t.operation("LoadAd", &Manager::LoadAd);
       t.operation("ShowOpenAd", &Manager::ShowOpenAd);

@@ -10,6 +10,9 @@ using Manager = Admob_Reward_Ads;
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<Manager>("Admob_Reward_Ads", [](auto& t) {
+      t.doc(
+          "Rewarded ads: loads one as the scene starts, shows it from its button and logs the "
+          "reward earned.");
       t.field("can_show_ad", &Manager::can_show_ad).runtimeOnly();
       t.field("show_ad_button", &Manager::show_ad_button);
       t.operation("LoadRewardedAd", &Manager::LoadRewardedAd);

@@ -13,11 +13,13 @@ namespace app {
 namespace {
 
 [[maybe_unused]] const auto kSpinner = engine::registerComponent<Spinner>("Spinner", [](auto& t) {
+  t.doc("Turns its object about the vertical axis.").exampleOnly();
   t.field("degreesPerSecond", &Spinner::degreesPerSecond).unit("deg/s");
   t.operation("SetSpeed", &Spinner::SetSpeed);
 });
 
 [[maybe_unused]] const auto kFaller = engine::registerComponent<Faller>("Faller", [](auto& t) {
+  t.doc("Falls under gravity and bounces on a horizontal floor.").exampleOnly();
   t.field("velocity", &Faller::velocity).unit("m/s");
   t.field("gravity", &Faller::gravity).range(-100, 100).unit("m/s2");
   t.field("floorHeight", &Faller::floorHeight).unit("m");
@@ -27,6 +29,7 @@ namespace {
 });
 
 [[maybe_unused]] const auto kSpawner = engine::registerComponent<Spawner>("Spawner", [](auto& t) {
+  t.doc("Makes copies of a template object at its own position.").exampleOnly();
   t.field("prefab", &Spawner::prefab);
   t.field("offset", &Spawner::offset).unit("m");
   t.field("spawned", &Spawner::spawned).runtimeOnly();
@@ -43,21 +46,37 @@ namespace {
                     {"Vibration", ShakePad::Preset::Vibration},
                     {"RoughDriving", ShakePad::Preset::RoughDriving}});
 
-[[maybe_unused]] const auto kShakePad = engine::registerComponent<ShakePad>(
-    "ShakePad", [](auto& t) { t.field("preset", &ShakePad::preset); });
+[[maybe_unused]] const auto kShakePad =
+    engine::registerComponent<ShakePad>("ShakePad", [](auto& t) {
+      t.doc(
+           "The demo's shake pad: starts its preset on the scene's shaker when the player steps on "
+           "its trigger.")
+          .exampleOnly();
+      t.field("preset", &ShakePad::preset);
+    });
 
-[[maybe_unused]] const auto kShowWhileInside = engine::registerComponent<ShowWhileInside>(
-    "ShowWhileInside", [](auto& t) { t.field("target", &ShowWhileInside::target); });
+[[maybe_unused]] const auto kShowWhileInside =
+    engine::registerComponent<ShowWhileInside>("ShowWhileInside", [](auto& t) {
+      t.doc(
+           "Shows its target while something is inside its trigger, and hides it when the last one "
+           "leaves.")
+          .exampleOnly();
+      t.field("target", &ShowWhileInside::target);
+    });
 
 [[maybe_unused]] const auto kToggleWithKey =
     engine::registerComponent<ToggleWithKey>("ToggleWithKey", [](auto& t) {
+      t.doc("Shows and hides its target with a key.").exampleOnly();
       t.field("target", &ToggleWithKey::target);
       t.field("key", &ToggleWithKey::key);
       t.field("visible", &ToggleWithKey::visible);
     });
 
-[[maybe_unused]] const auto kInputProbe = engine::registerComponent<InputProbe>(
-    "InputProbe", [](auto& t) { t.field("keys", &InputProbe::keys); });
+[[maybe_unused]] const auto kInputProbe =
+    engine::registerComponent<InputProbe>("InputProbe", [](auto& t) {
+      t.doc("Logs presses and releases of its keys, and touches that begin or end.").exampleOnly();
+      t.field("keys", &InputProbe::keys);
+    });
 
 }  // namespace
 

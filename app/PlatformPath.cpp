@@ -17,6 +17,11 @@ namespace {
 
 [[maybe_unused]] const auto kPlatformPath =
     engine::registerComponent<PlatformPath>("PlatformPath", [](auto& t) {
+      t.doc(
+           "The demo's moving platforms: moves its object along waypoints at a steady speed; a "
+           "kinematic body beside it carries the player.")
+          .exampleOnly();
+
       t.field("waypoints", &PlatformPath::waypoints).unit("m");
       t.field("speed", &PlatformPath::speed).range(0, 1000).unit("m/s");
       t.field("mode", &PlatformPath::mode);

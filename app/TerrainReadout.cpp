@@ -14,6 +14,8 @@ namespace {
 
 [[maybe_unused]] const auto kTerrainReadout =
     engine::registerComponent<TerrainReadout>("TerrainReadout", [](auto& t) {
+      t.doc("The demo's terrain station: a sign naming the texture under the player.")
+          .exampleOnly();
       t.field("terrain", &TerrainReadout::terrain);
       t.field("target", &TerrainReadout::target);
       t.field("text", &TerrainReadout::text);

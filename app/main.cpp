@@ -6,7 +6,8 @@
 //                                        a scene file headless at a fixed step, with a trace
 //   umbral play [SCENE] [--device Mobile|PC] [--assets DIR]
 //                                        the game in a window (headless tour without a display)
-//   umbral types                         the registered component types, one a line
+//   umbral types [TYPE | --markdown]     the registered component types, one a line; one
+//                                        type's fields; the reference docs/COMPONENTS.md
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "app/Play.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/reflection/Reference.h"
 #include "engine/reflection/Registration.h"
 #include "engine/runtime/HeadlessRun.h"
 #include "engine/runtime/Subsystems.h"
@@ -47,8 +49,10 @@ int usage(int status) {
       "  Plays the scene (default DIR/scenes/demo.json, DIR default ./assets) in a window;\n"
       "  --device picks the Mobile or PC configuration. Without a display it plays the\n"
       "  demo tour headless.\n"
-      "usage: umbral types\n"
-      "  Lists the component types that scene data can name.\n",
+      "usage: umbral types [TYPE | --markdown]\n"
+      "  Lists the component types that scene data can name; with TYPE, its fields (what each\n"
+      "  takes, default, range or choices, unit, what it is for), run-time state and\n"
+      "  operations; with --markdown, all of them as docs/COMPONENTS.md.\n",
       status == 0 ? stdout : stderr);
   return status;
 }
@@ -178,12 +182,34 @@ int run(int argc, char** argv) {
   return status;
 }
 
-int types() {
-  for (const engine::ComponentType* type : engine::typeRegistry().all())
-    std::printf("%s\n", type->name.c_str());
-  for (const std::string& problem : engine::typeRegistry().problems())
+int types(int argc, char** argv) {
+  const engine::TypeRegistry& registry = engine::typeRegistry();
+  for (const std::string& problem : registry.problems())
     std::fprintf(stderr, "registration: %s\n", problem.c_str());
-  return engine::typeRegistry().problems().empty() ? 0 : 1;
+  if (!registry.problems().empty()) return 1;
+  if (argc == 2) {
+    for (const engine::ComponentType* type : registry.all())
+      std::printf("%s\n", type->name.c_str());
+    return 0;
+  }
+  const std::string_view arg = argv[2];
+  if (argc != 3) {
+    std::fputs("umbral types: give one type, or --markdown\n", stderr);
+    return usage(2);
+  }
+  if (arg == "--help" || arg == "-h") return usage(0);
+  if (arg == "--markdown") {
+    std::fputs(engine::componentReference(registry).c_str(), stdout);
+    return 0;
+  }
+  const engine::ComponentType* type = registry.find(arg);
+  if (!type) {
+    std::fprintf(stderr, "umbral types: no component type '%s' (registered types: %s)\n", argv[2],
+                 registry.names().c_str());
+    return 1;
+  }
+  std::fputs(engine::describeType(*type).c_str(), stdout);
+  return 0;
 }
 
 }  // namespace
@@ -191,6 +217,6 @@ int types() {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "run") return run(argc, argv);
   if (argc >= 2 && std::string_view(argv[1]) == "play") return app::play(argc, argv);
-  if (argc >= 2 && std::string_view(argv[1]) == "types") return types();
+  if (argc >= 2 && std::string_view(argv[1]) == "types") return types(argc, argv);
   return builtin(argc, argv);
 }

@@ -20,6 +20,8 @@ constexpr size_t kUsualShakes = 8;
 
 const engine::ComponentType* const CameraShaker::kRegistration =
     engine::registerComponent<CameraShaker>("CameraShaker", [](auto& t) {
+      t.doc("Sums running camera shakes into its object's local pose; ShakeOnce starts one.");
+
       using C = CameraShaker;
       t.field("debugShake", &C::debugShake);
       t.field("magnitude", &C::magnitude);

@@ -54,13 +54,19 @@ constexpr float kGlideRate = 1.5f;
 
 const engine::ComponentType* const MouseLook::kRegistration =
     engine::registerComponent<MouseLook>("MouseLook", [](auto& t) {
+      t.doc(
+          "The look: a finger on the right half of the screen (Mobile) or the mouse (PC) turns the "
+          "player (yaw) and its object, the camera holder (pitch).");
       using M = MouseLook;
-      t.field("axes", &M::axes);
+      t.field("axes", &M::axes)
+          .doc("Which turns the look makes: yaw and pitch, yaw only or pitch only.");
       t.field("isLocalCamera", &M::isLocalCamera);
       t.field("smoothLook", &M::smoothLook);
       t.field("smoothTime", &M::smoothTime).range(0, 1000).unit("1/s");
-      t.field("sensitivityX", &M::sensitivityX);
-      t.field("sensitivityY", &M::sensitivityY);
+      t.field("sensitivityX", &M::sensitivityX)
+          .doc("Yaw per unit of input (the pause menu's horizontal sensitivity multiplies it).");
+      t.field("sensitivityY", &M::sensitivityY)
+          .doc("Pitch per unit of input (the pause menu's vertical sensitivity multiplies it).");
       t.field("minimumX", &M::minimumX).range(-360, 360).unit("deg");
       t.field("maximumX", &M::maximumX).range(-360, 360).unit("deg");
       t.field("minimumY", &M::minimumY).range(-360, 360).unit("deg");

@@ -26,7 +26,10 @@ using engine::Vec3;
 
 const engine::ComponentType* const PlayerFunctions::kRegistration =
     engine::registerComponent<PlayerFunctions>("PlayerFunctions", [](auto& t) {
+      t.doc("Lean (keys 1 and 3) and zoom (right mouse button) of the main camera.");
       using P = PlayerFunctions;
+      t.needs(typeid(Umbral::Systems::ScriptManager),
+              "it names the cameras that lean and zoom move");
       t.field("LeanMask", &P::LeanMask).layerMask();
       t.field("LeanRay", &P::LeanRay).range(0, 1000).unit("m");
       t.field("LeanAngle", &P::LeanAngle).range(-180, 180).unit("deg");

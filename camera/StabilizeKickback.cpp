@@ -8,6 +8,9 @@ namespace Umbral::Player {
 
 const engine::ComponentType* const StabilizeKickback::kRegistration =
     engine::registerComponent<StabilizeKickback>("StabilizeKickback", [](auto& t) {
+      t.doc(
+          "A kickback holder of the camera rig: eases its object's local rotation back to rest "
+          "after every kick.");
       t.field("returnSpeed", &StabilizeKickback::returnSpeed).range(0, 1000).unit("1/s");
       t.operation("ApplyKickback", &StabilizeKickback::ApplyKickback);
     });

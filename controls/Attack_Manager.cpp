@@ -7,8 +7,11 @@ namespace {
 
 constexpr int kPunchLayer = 1;
 
-[[maybe_unused]] const auto kRegistration = engine::registerComponent<Attack_Manager>(
-    "Attack_Manager", [](auto& t) { t.field("animator", &Attack_Manager::animator); });
+[[maybe_unused]] const auto kRegistration =
+    engine::registerComponent<Attack_Manager>("Attack_Manager", [](auto& t) {
+      t.doc("The punch: a press anywhere on the screen plays the animator state PUNCH.");
+      t.field("animator", &Attack_Manager::animator);
+    });
 
 }  // namespace
 

@@ -8,8 +8,11 @@
 
 const engine::ComponentType* const First_Person_Controller::kRegistration =
     engine::registerComponent<First_Person_Controller>("First_Person_Controller", [](auto& t) {
+      t.doc("Logs the smoothed values of a joystick every frame; moves nothing.");
+
       t.field("isControllable", &First_Person_Controller::isControllable);
-      t.field("joystick", &First_Person_Controller::joystick);
+      t.field("joystick", &First_Person_Controller::joystick)
+          .doc("The joystick whose values are smoothed and logged.");
       t.field("inputSmoothing", &First_Person_Controller::inputSmoothing).unit("1/s");
       t.field("inputX", &First_Person_Controller::inputX).runtimeOnly();
       t.field("inputY", &First_Person_Controller::inputY).runtimeOnly();

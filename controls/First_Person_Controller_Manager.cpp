@@ -12,8 +12,15 @@ using DeviceType = First_Person_Controller_Manager::DeviceType;
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<First_Person_Controller_Manager>(
         "First_Person_Controller_Manager", [](auto& t) {
-          t.field("m_PlayerObj", &First_Person_Controller_Manager::m_PlayerObj);
-          t.field("currentDeviceType", &First_Person_Controller_Manager::currentDeviceType);
+          t.doc(
+              "The device-type selector: publishes the configuration (Mobile or PC) and hands "
+              "control to the player.");
+          t.field("m_PlayerObj", &First_Person_Controller_Manager::m_PlayerObj)
+              .doc("The player object, handed control at creation.");
+          t.field("currentDeviceType", &First_Person_Controller_Manager::currentDeviceType)
+              .doc(
+                  "The configuration the game plays: Mobile (on-screen controls) or PC (keyboard "
+                  "and mouse); `umbral play --device` overrides it.");
         });
 
 }  // namespace

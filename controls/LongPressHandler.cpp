@@ -5,7 +5,13 @@
 
 const engine::ComponentType* const LongPressHandler::kRegistration =
     engine::registerComponent<LongPressHandler>("LongPressHandler", [](auto& t) {
-      t.field("holdTime", &LongPressHandler::holdTime).range(0, 1.0e6).unit("s");
+      t.doc(
+          "The run button's press timer: a press held for holdTime seconds counts as a long press "
+          "until the finger lifts.");
+      t.field("holdTime", &LongPressHandler::holdTime)
+          .range(0, 1.0e6)
+          .unit("s")
+          .doc("How long a press is held before it counts as a long press (the run).");
       t.field("isPointerDown", &LongPressHandler::isPointerDown).runtimeOnly();
       t.field("pointerDownTimer", &LongPressHandler::pointerDownTimer).runtimeOnly();
       t.field("IsLongPressActive", &LongPressHandler::isLongPressActive).runtimeOnly();

@@ -22,15 +22,22 @@ constexpr float kLandingStepGap = 0.075f;  // s between the two landing steps
 
 const engine::ComponentType* const FootstepsController::kRegistration = engine::registerComponent<
     FootstepsController>("FootstepsController", [](auto& t) {
+  t.doc("The player's footstep, landing and slide sounds, beside the PlayerController.");
   using F = FootstepsController;
-  t.field("footstepsAudio", &F::footstepsAudio).label("Main");
-  t.field("defaultFootsteps", &F::defaultFootsteps).label("Main");
-  t.field("ladderFootsteps", &F::ladderFootsteps).label("Main");
-  t.field("waterFootsteps", &F::waterFootsteps).label("Main");
+  t.field("footstepsAudio", &F::footstepsAudio)
+      .label("Main")
+      .doc("The audio source every step, landing and slide sound plays on.");
+  t.field("defaultFootsteps", &F::defaultFootsteps)
+      .label("Main")
+      .doc("Step sounds on the ground, one drawn at random per step.");
+  t.field("ladderFootsteps", &F::ladderFootsteps).label("Main").doc("Step sounds on ladders.");
+  t.field("waterFootsteps", &F::waterFootsteps).label("Main").doc("Step sounds in water.");
   t.field("playVelocity", &F::playVelocity).range(0, 1000).unit("m/s").label("Main");
   t.field("allowDefaultFootsteps", &F::allowDefaultFootsteps).label("Main");
   t.field("eventBasedFootsteps", &F::eventBasedFootsteps).label("Main");
-  t.field("slidingSound", &F::slidingSound).label("Sliding");
+  t.field("slidingSound", &F::slidingSound)
+      .label("Sliding")
+      .doc("The loop that fades in while the player slides.");
   t.field("slidePlayVelocity", &F::slidePlayVelocity).range(0, 1000).unit("m/s").label("Sliding");
   t.field("slideVolumeSpeed", &F::slideVolumeSpeed).range(0, 1000).unit("1/s").label("Sliding");
   t.field("slideEndVolumeSpeed", &F::slideEndVolumeSpeed)

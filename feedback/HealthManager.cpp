@@ -29,6 +29,10 @@ engine::Rgba mix(engine::Rgba from, engine::Rgba to, float t) {
 
 const engine::ComponentType* const HealthManager::kRegistration =
     engine::registerComponent<HealthManager>("HealthManager", [](auto& t) {
+      t.doc(
+          "The player's health, beside the PlayerController: damage with a sound, heals, death, "
+          "the low-health slowdown and regeneration.");
+
       using H = HealthManager;
       t.field("Health", &H::Health).label("Health Settings");
       t.field("maximumHealth", &H::maximumHealth).label("Health Settings");

@@ -52,15 +52,32 @@ namespace {
 
 const engine::ComponentType* const PlayerController::kRegistration =
     engine::registerComponent<PlayerController>("PlayerController", [](auto& t) {
+      t.doc(
+          "The player's locomotion: stance, speed, stamina, ground, slopes, ladders, water, jumps "
+          "and falls, moving the CharacterControl on its object.");
       using P = PlayerController;
-      t.field("joystick", &P::joystick);
-      t.field("runButton", &P::runButton);
-      t.field("mouseLook", &P::mouseLook);
-      t.field("baseKickback", &P::baseKickback);
-      t.field("weaponKickback", &P::weaponKickback);
-      t.field("waterParticles", &P::waterParticles);
-      t.field("surfaceCheckMask", &P::surfaceCheckMask).layerMask();
-      t.field("slidingMask", &P::slidingMask).layerMask();
+      t.needs(typeid(Umbral::Systems::ScriptManager),
+              "the player takes the look and the cameras from it");
+      t.needs(typeid(First_Person_Controller_Manager),
+              "it publishes the configuration, Mobile or PC, and hands the player control");
+      t.field("joystick", &P::joystick)
+          .doc("The on-screen joystick that walks the player in the Mobile configuration.");
+      t.field("runButton", &P::runButton)
+          .doc("The object with the run button's LongPressHandler (Mobile).");
+      t.field("mouseLook", &P::mouseLook)
+          .doc("The camera holder with the MouseLook; its look locks while climbing.");
+      t.field("baseKickback", &P::baseKickback)
+          .doc("The outer kickback holder of the camera rig, kicked on landings.");
+      t.field("weaponKickback", &P::weaponKickback)
+          .doc("The inner kickback holder, kicked on landings.");
+      t.field("waterParticles", &P::waterParticles)
+          .doc("The splash played when the player enters water.");
+      t.field("surfaceCheckMask", &P::surfaceCheckMask)
+          .layerMask()
+          .doc("Layers the ground probe stands on.");
+      t.field("slidingMask", &P::slidingMask)
+          .layerMask()
+          .doc("Layers whose steep slopes make the player slide.");
       t.field("groundCheckOffset", &P::groundCheckOffset).unit("m");
       t.field("groundCheckRadius", &P::groundCheckRadius).range(0, 10).unit("m");
       t.group("basicSettings", &P::basicSettings, [](auto& g) {

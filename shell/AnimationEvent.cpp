@@ -7,6 +7,7 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<AnimationEvent>("AnimationEvent", [](auto& t) {
+      t.doc("Relays named events fired by animation clips to the callbacks wired for them.");
       t.list("AnimationEvents", &AnimationEvent::AnimationEvents, [](auto& e) {
         e.field("EventCallName", &AnimationEvent::AnimEvents::EventCallName);
         e.field("CallEvent", &AnimationEvent::AnimEvents::CallEvent);

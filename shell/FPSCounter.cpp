@@ -13,8 +13,10 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<FPSCounter>("FPSCounter", [](auto& t) {
-      t.field("fpsText", &FPSCounter::fpsText);
-      t.field("avgFpsText", &FPSCounter::avgFpsText);
+      t.doc("Shows the current and the five-second average frame rate in two labels.");
+      t.field("fpsText", &FPSCounter::fpsText).doc("The label that shows the current frame rate.");
+      t.field("avgFpsText", &FPSCounter::avgFpsText)
+          .doc("The label that shows the five-second average.");
       t.field("updateInterval", &FPSCounter::updateInterval).unit("s");
       t.field("avgUpdateInterval", &FPSCounter::avgUpdateInterval).unit("s");
     });

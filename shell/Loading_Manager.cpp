@@ -5,8 +5,15 @@
 
 namespace {
 
-[[maybe_unused]] const auto kRegistration = engine::registerComponent<Loading_Manager>(
-    "Loading_Manager", [](auto& t) { t.field("delay", &Loading_Manager::delay).unit("s"); });
+[[maybe_unused]] const auto kRegistration =
+    engine::registerComponent<Loading_Manager>("Loading_Manager", [](auto& t) {
+      t.doc(
+          "The loading screen: after delay seconds it has the GameManager switch advertising on, "
+          "then hides itself.");
+      t.field("delay", &Loading_Manager::delay)
+          .unit("s")
+          .doc("Game time the loading screen stays before advertising is switched on.");
+    });
 
 }  // namespace
 

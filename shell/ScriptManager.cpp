@@ -7,10 +7,18 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<ScriptManager>("ScriptManager", [](auto& t) {
-      t.field("MainCamera", &ScriptManager::MainCamera);
-      t.field("ArmsCamera", &ScriptManager::ArmsCamera);
-      t.field("AmbienceSource", &ScriptManager::AmbienceSource);
-      t.field("SoundEffects", &ScriptManager::SoundEffects);
+      t.doc(
+          "The rig's hub of shared references (the cameras, two audio sources) and global script "
+          "flags; the player controller and the look take them from it.");
+
+      t.field("MainCamera", &ScriptManager::MainCamera)
+          .doc("The camera the player sees through; lean and zoom move it.");
+      t.field("ArmsCamera", &ScriptManager::ArmsCamera)
+          .doc("The camera that draws the arms; zoom follows the main camera's.");
+      t.field("AmbienceSource", &ScriptManager::AmbienceSource)
+          .doc("An audio source for ambience, for scene scripts.");
+      t.field("SoundEffects", &ScriptManager::SoundEffects)
+          .doc("An audio source for sound effects, for scene scripts.");
       // Flags that only run time changes: watch paths and scripts reach them, scenes do not.
       t.field("ScriptEnabledGlobal", &ScriptManager::ScriptEnabledGlobal).runtimeOnly();
       t.field("ScriptGlobalState", &ScriptManager::ScriptGlobalState).runtimeOnly();

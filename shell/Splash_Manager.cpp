@@ -7,6 +7,7 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     engine::registerComponent<Splash_Manager>("Splash_Manager", [](auto& t) {
+      t.doc("The splash shown once per launch, driven by its animation's events.");
       t.field("splash_object", &Splash_Manager::splash_object);
       t.operation("flash_sound", &Splash_Manager::flash_sound);
       t.operation("disappear", &Splash_Manager::disappear);

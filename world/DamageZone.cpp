@@ -12,6 +12,10 @@ namespace Umbral::World {
 
 const engine::ComponentType* const DamageZone::kRegistration =
     engine::registerComponent<DamageZone>("DamageZone", [](auto& t) {
+      t.doc(
+          "A hazard: a trigger volume that hurts the player on entry, by the second inside, or "
+          "kills at once.");
+
       t.field("damageOnEntry", &DamageZone::damageOnEntry);
       t.field("damagePerSecond", &DamageZone::damagePerSecond).unit("1/s");
       t.field("kill", &DamageZone::kill);

@@ -12,6 +12,10 @@ namespace Umbral::World {
 
 const engine::ComponentType* const HealthPickup::kRegistration =
     engine::registerComponent<HealthPickup>("HealthPickup", [](auto& t) {
+      t.doc(
+          "A trigger volume that heals the player on entry, hides, and comes back after "
+          "respawnAfter seconds (never when 0).");
+
       t.field("heal", &HealthPickup::heal);
       t.field("respawnAfter", &HealthPickup::respawnAfter).range(0, 1.0e6).unit("s");
     });

@@ -16,6 +16,10 @@ constexpr float kSkin = 0.02f;  // m the feet are set above the exit, as the cap
 
 const engine::ComponentType* const Ladder::kRegistration =
     engine::registerComponent<Ladder>("Ladder", [](auto& t) {
+      t.doc(
+          "A ladder: a trigger volume in front of a climbable face (its +z into the ladder); "
+          "looking at it and pushing forward climbs.");
+
       t.field("topExit", &Ladder::topExit);
       t.field("grabAngle", &Ladder::grabAngle).range(0, 180).unit("degrees");
     });

@@ -10,6 +10,10 @@ namespace Umbral::World {
 
 const engine::ComponentType* const WaterVolume::kRegistration =
     engine::registerComponent<WaterVolume>("WaterVolume", [](auto& t) {
+      t.doc(
+          "A body of water: a trigger volume the player swims in, its surface surfaceHeight above "
+          "its object.");
+
       t.field("surfaceHeight", &WaterVolume::surfaceHeight).unit("m");
     });
 

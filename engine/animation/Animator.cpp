@@ -13,6 +13,9 @@ namespace engine {
 namespace {
 
 [[maybe_unused]] const auto kRegistration = registerComponent<Animator>("Animator", [](auto& t) {
+  t.doc(
+      "Plays a state-machine controller on the transforms under its object, driven by named "
+      "parameters.");
   // An asset path: "animation/body/Body.controller.json".
   t.field("controller", &Animator::controller);
   t.field("speed", &Animator::speed).range(0, 100);

@@ -16,6 +16,7 @@ namespace {
 // clip wraps by its own loop flag.
 [[maybe_unused]] const auto kRegistration =
     registerComponent<ClipPlayer>("ClipPlayer", [](auto& t) {
+      t.doc("Plays named animation clips on the transforms under its object, with cross-fades.");
       t.field("clips", &ClipPlayer::clips);  // asset paths, played by the clips' names
       t.field("clip", &ClipPlayer::clip);
       t.field("playAutomatically", &ClipPlayer::playAutomatically);

@@ -8,7 +8,11 @@ namespace engine {
 namespace {
 
 [[maybe_unused]] const auto kRegistration =
-    registerComponent<AudioListener>("AudioListener", [](auto&) {});
+    registerComponent<AudioListener>("AudioListener", [](auto& t) {
+      t.doc(
+          "The scene's ears, normally on the camera: positioned sounds are panned and attenuated "
+          "from it.");
+    });
 }  // namespace
 
 AudioListener* AudioListener::active(const Scene& scene) {

@@ -15,6 +15,9 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     registerComponent<AudioSource>("AudioSource", [](auto& t) {
+      t.doc(
+          "Plays its clip (once or looped) and any number of one-shots, flat or positioned in the "
+          "world.");
       t.field("clip", &AudioSource::clip);  // an asset path: "sounds/jump_01.wav"
       t.field("volume", &AudioSource::volume).range(0, 1);
       t.field("loop", &AudioSource::loop);

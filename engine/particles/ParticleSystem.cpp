@@ -20,6 +20,10 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     registerComponent<ParticleSystem>("ParticleSystem", [](auto& t) {
+      t.doc(
+          "Emits particles from its object at a rate; each lives for a lifetime and moves at a "
+          "start speed under a share of gravity.");
+
       using P = ParticleSystem;
       // Emission
       t.field("duration", &P::duration).range(0, 1e5).unit("s");

@@ -104,6 +104,9 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 
 const ComponentType* const CharacterControl::kRegistration =
     registerComponent<CharacterControl>("CharacterControl", [](auto& t) {
+      t.doc(
+          "The capsule mover of the player: slides along what it touches, climbs steps, refuses "
+          "slopes steeper than its limit.");
       registerColliderFields(t);
       t.field("height", &CharacterControl::height_).range(0.001, 1e4).unit("m");
       t.field("radius", &CharacterControl::radius_).range(0.001, 1e4).unit("m");

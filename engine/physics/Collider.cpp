@@ -38,6 +38,7 @@ std::optional<FieldProblem> blame(const char* field, const char* problem) {
 }
 
 [[maybe_unused]] const auto kBox = registerComponent<BoxCollider>("BoxCollider", [](auto& t) {
+  t.doc("A box shape: static geometry, a rigid body's shape, or a trigger.");
   registerColliderFields(t);
   t.field("size", &BoxCollider::size).unit("m");
   t.check([](const BoxCollider& c) {
@@ -48,6 +49,7 @@ std::optional<FieldProblem> blame(const char* field, const char* problem) {
 });
 [[maybe_unused]] const auto kSphere =
     registerComponent<SphereCollider>("SphereCollider", [](auto& t) {
+      t.doc("A sphere shape: static geometry, a rigid body's shape, or a trigger.");
       registerColliderFields(t);
       t.field("radius", &SphereCollider::radius).range(0, 1e5).unit("m");
       t.check([](const SphereCollider& c) {
@@ -56,6 +58,7 @@ std::optional<FieldProblem> blame(const char* field, const char* problem) {
     });
 [[maybe_unused]] const auto kCapsule =
     registerComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) {
+      t.doc("An upright capsule shape: static geometry, a rigid body's shape, or a trigger.");
       registerColliderFields(t);
       t.field("radius", &CapsuleCollider::radius).range(0, 1e5).unit("m");
       t.field("height", &CapsuleCollider::height).range(0, 1e5).unit("m");
@@ -65,6 +68,7 @@ std::optional<FieldProblem> blame(const char* field, const char* problem) {
       });
     });
 [[maybe_unused]] const auto kMesh = registerComponent<MeshCollider>("MeshCollider", [](auto& t) {
+  t.doc("Static triangle-mesh geometry from lists of vertices and triangles.");
   registerColliderFields(t);
   t.field("vertices", &MeshCollider::vertices).unit("m");
   t.field("indices", &MeshCollider::indices);
@@ -73,6 +77,7 @@ std::optional<FieldProblem> blame(const char* field, const char* problem) {
 });
 [[maybe_unused]] const auto kHeightfield =
     registerComponent<HeightfieldCollider>("HeightfieldCollider", [](auto& t) {
+      t.doc("Static ground from a grid of heights.");
       registerColliderFields(t);
       t.field("columns", &HeightfieldCollider::columns).range(2, 4096);
       t.field("rows", &HeightfieldCollider::rows).range(2, 4096);

@@ -11,6 +11,9 @@ namespace engine {
 
 namespace {
 [[maybe_unused]] const auto kRegistration = registerComponent<RigidBody>("RigidBody", [](auto& t) {
+  t.doc(
+      "Makes its object a simulated body shaped by the first collider on it: dynamic (moved by "
+      "physics) or kinematic (follows its transform).");
   t.field("mass", &RigidBody::mass).range(0.0001, 1e6).unit("kg");
   t.field("isKinematic", &RigidBody::isKinematic);
   t.field("useGravity", &RigidBody::useGravity);

@@ -226,6 +226,7 @@ class EnumCodec final : public TypedCodec<E> {
   std::string describe() const override {
     return "a " + (enumInfo<E>().name.empty() ? typeName<E>() : enumInfo<E>().name) + " name";
   }
+  const EnumInfo* choices() const override { return &enumInfo<E>(); }
 };
 
 // The component named in a reference, or null when data named none. Fails for unknown names.
@@ -377,6 +378,7 @@ class OptionalCodec final : public TypedCodec<std::optional<T>> {
     return opt ? codecFor<T>().write(&*opt, ctx) : Json(nullptr);
   }
   std::string describe() const override { return codecFor<T>().describe() + " or null"; }
+  const EnumInfo* choices() const override { return codecFor<T>().choices(); }
   bool takesRange() const override { return codecFor<T>().takesRange(); }
   bool takesLayerMask() const override { return codecFor<T>().takesLayerMask(); }
   const StructInfo* fields() const override { return codecFor<T>().fields(); }
@@ -430,6 +432,7 @@ class ListCodec final : public TypedCodec<std::vector<T>> {
     return a;
   }
   std::string describe() const override { return "a list of " + codecFor<T>().describe(); }
+  const EnumInfo* choices() const override { return codecFor<T>().choices(); }
   bool takesRange() const override { return codecFor<T>().takesRange(); }
   bool takesLayerMask() const override { return codecFor<T>().takesLayerMask(); }
   const ValueCodec* element() const override { return &codecFor<T>(); }

@@ -41,6 +41,11 @@ FieldBuilder& FieldBuilder::runtimeOnly() {
   return *this;
 }
 
+FieldBuilder& FieldBuilder::doc(std::string text) {
+  info().options.doc = std::move(text);
+  return *this;
+}
+
 namespace detail {
 
 bool validFieldName(std::string_view name) {

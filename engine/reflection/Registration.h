@@ -56,6 +56,8 @@ class FieldBuilder {
   FieldBuilder& layerMask();
   // Run-time state: scene data may not set it; watch paths and scripts may.
   FieldBuilder& runtimeOnly();
+  // What the field is for, in one line of the component reference (docs/COMPONENTS.md).
+  FieldBuilder& doc(std::string text);
 
  private:
   FieldInfo& info() { return owner_->fields[index_]; }
@@ -229,6 +231,24 @@ class ComponentBuilder : public StructBuilder<C> {
     type_->check = [rule](const Component& c) -> std::optional<FieldProblem> {
       return rule(static_cast<const C&>(c));
     };
+    return *this;
+  }
+
+  // What the type is for, in one line of the component reference.
+  ComponentBuilder& doc(std::string text) {
+    type_->doc = std::move(text);
+    return *this;
+  }
+  // Made for the example scenes and the built-in one, not for the game: listed apart.
+  ComponentBuilder& exampleOnly() {
+    type_->exampleOnly = true;
+    return *this;
+  }
+  // The type does nothing useful unless a component of type `other` (typeid(ScriptManager))
+  // is somewhere in the scene; loading a scene without one says so in one line of the log.
+  // `why` says what the type wants of it.
+  ComponentBuilder& needs(const std::type_info& other, std::string why) {
+    type_->needs.push_back({&other, std::move(why)});
     return *this;
   }
 

@@ -1,5 +1,6 @@
 #include "engine/reflection/TypeModel.h"
 
+#include "engine/reflection/Reference.h"
 #include "engine/reflection/Registration.h"
 
 namespace engine {
@@ -25,7 +26,9 @@ void StructInfo::read(void* self, const Json& json, ReadContext& ctx) const {
   for (auto it = json.begin(); it != json.end(); ++it) {
     const auto step = ctx.at(it.key(), it.key());
     const FieldInfo* f = find(it.key());
-    if (!f) ctx.fail("no such field in " + name + " (its fields: " + fieldNames() + ")");
+    if (!f)
+      ctx.fail("no such field in " + name + " (its fields: " + fieldNames() + "; " +
+               kComponentReference + " describes them)");
     if (f->options.runtimeOnly)
       ctx.fail("is run-time state of " + name + ", not a field scene data may set");
     f->codec->read(f->address(self), it.value(), ctx, f->options);

@@ -32,6 +32,7 @@ struct FieldOptions {
   std::string label;  // a settings group's heading
   bool layerMask = false;
   bool runtimeOnly = false;  // state, not scene data: watch paths and scripts only
+  std::string doc;           // one line for the component reference
 };
 
 // What writing a value back to JSON may need (asset paths).
@@ -40,6 +41,7 @@ struct WriteContext {
 };
 
 class StructInfo;
+struct EnumInfo;
 
 // Reads and writes values of one C++ type. One instance per type, made on first use.
 class ValueCodec {
@@ -55,6 +57,8 @@ class ValueCodec {
   virtual std::string describe() const = 0;
   virtual bool takesRange() const { return false; }
   virtual bool takesLayerMask() const { return false; }
+  // The names an enumeration's values take (of the elements, for a list), or null.
+  virtual const EnumInfo* choices() const { return nullptr; }
 
   // --- Structure, for paths into a value ("basicSettings.walkSpeed", "AnimationEvents.0") ---
   // A settings group or struct: its fields, and the struct inside a value (null when absent).
@@ -124,6 +128,12 @@ struct FieldProblem {
   std::string problem;
 };
 
+// Another component type that must be somewhere in the scene for a type to work, and why.
+struct Requirement {
+  const std::type_info* type = nullptr;
+  std::string why;
+};
+
 struct ComponentType {
   std::string name;
   const std::type_info* type = nullptr;
@@ -135,6 +145,11 @@ struct ComponentType {
   std::vector<OperationInfo> operations;
   // Run on a component whose fields data has set; a problem refuses the scene at that field.
   std::function<std::optional<FieldProblem>(const Component&)> check;
+  // For the component reference: what the type is for, in one line; whether it exists only
+  // for the example scenes; and what the scene must hold besides for it to work.
+  std::string doc;
+  bool exampleOnly = false;
+  std::vector<Requirement> needs;
 
   const OperationInfo* findOperation(std::string_view name) const;
   std::string operationNames() const;

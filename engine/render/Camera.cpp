@@ -9,6 +9,8 @@ namespace engine {
 namespace {
 
 [[maybe_unused]] const auto kRegistration = registerComponent<Camera>("Camera", [](auto& t) {
+  t.doc("A view of the scene, drawn from its object's pose; cameras draw lowest depth first.");
+
   t.field("fieldOfView", &Camera::fieldOfView).range(1, 179).unit("deg");
   t.field("nearClip", &Camera::nearClip).range(0.0001, 1e6).unit("m");
   t.field("farClip", &Camera::farClip).range(0.0001, 1e7).unit("m");

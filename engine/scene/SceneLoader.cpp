@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -9,9 +10,11 @@
 
 #include "engine/assets/JsonText.h"
 #include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflection/LoadError.h"
+#include "engine/reflection/Reference.h"
 #include "engine/reflection/Registration.h"
 
 namespace engine {
@@ -196,8 +199,8 @@ class Builder {
       const std::string name = detail::readString(*typeName, ctx_);
       type = typeRegistry().find(name);
       if (!type)
-        ctx_.fail("unknown component type '" + name +
-                  "' (registered types: " + typeRegistry().names() + ")");
+        ctx_.fail("unknown component type '" + name + "' (registered types: " +
+                  typeRegistry().names() + "; " + kComponentReference + " describes them)");
       if (type->traits.disallowMultiple)
         for (const auto& c : o.components())
           if (typeid(*c) == *type->type)
@@ -294,6 +297,44 @@ Json readSceneFile(const std::filesystem::path& file) {
   return parseSceneText(text, file.string());
 }
 
+namespace {
+
+// A component whose type needs another somewhere in the scene, where none is, says so in one
+// line per missing type: without it the component would go on doing nothing, with no sign of
+// why.
+void warnOfMissingNeeds(const Scene& scene) {
+  std::vector<Component*> all;
+  for (GameObject* root : scene.roots()) {
+    std::vector<Component*> some;
+    root->getComponentsInChildren(some, true);
+    all.insert(all.end(), some.begin(), some.end());
+  }
+  auto present = [&](const std::type_info& type) {
+    const ComponentType* wanted = typeRegistry().find(type);
+    for (const Component* c : all)
+      if (wanted ? wanted->isInstance(*c) : typeid(*c) == type) return true;
+    return false;
+  };
+  std::vector<const std::type_info*> missing;
+  for (const Component* c : all) {
+    const ComponentType* type = typeRegistry().find(typeid(*c));
+    if (!type) continue;
+    for (const Requirement& need : type->needs) {
+      const auto seen = [&](const std::type_info* t) { return *t == *need.type; };
+      if (std::any_of(missing.begin(), missing.end(), seen) || present(*need.type)) continue;
+      missing.push_back(need.type);
+      const ComponentType* needed = typeRegistry().find(*need.type);
+      log().info(
+          "Warning: the scene has no {0}, and {1}:{2} needs one ({3}); {4} says what each "
+          "type needs",
+          needed ? needed->name : simpleTypeName(*need.type), c->gameObject().path(), type->name,
+          need.why, kComponentReference);
+    }
+  }
+}
+
+}  // namespace
+
 void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::string& file,
                 std::shared_ptr<AssetDatabase> assets) {
   ReadContext ctx(file, &scene, assets.get(), nullptr);
@@ -323,6 +364,7 @@ void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::s
     });
     guarded(read, [&] { read.runDeferred(); });
   });
+  warnOfMissingNeeds(scene);
 }
 
 void loadSceneJson(Engine& engine, Json document, const std::string& file,

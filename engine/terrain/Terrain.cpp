@@ -16,6 +16,9 @@ namespace engine {
 namespace {
 
 [[maybe_unused]] const auto kTerrain = registerComponent<Terrain>("Terrain", [](auto& t) {
+  t.doc(
+      "Painted ground over the HeightfieldCollider on its object, textures blended by per-cell "
+      "weights.");
   t.field("alphamapWidth", &Terrain::alphamapWidth).range(1, 4096);
   t.field("alphamapHeight", &Terrain::alphamapHeight).range(1, 4096);
   t.list("layers", &Terrain::layers, [](auto& l) {

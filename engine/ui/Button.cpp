@@ -7,6 +7,7 @@ namespace engine {
 
 namespace {
 [[maybe_unused]] const auto kRegistration = registerComponent<Button>("Button", [](auto& t) {
+  t.doc("Calls onClick when a press begins and ends over its object's widget.");
   t.field("interactable", &Button::interactable);
   t.field("onClick", &Button::onClick);
 });

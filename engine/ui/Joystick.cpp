@@ -17,6 +17,9 @@ namespace {
                                                   {"Vertical", Joystick::Axes::Vertical}});
 
 [[maybe_unused]] const auto kRegistration = registerComponent<Joystick>("Joystick", [](auto& t) {
+  t.doc(
+      "The on-screen joystick: the finger that presses its widget drags the stick, giving "
+      "horizontal and vertical values in -1..1.");
   t.field("handleRange", &Joystick::handleRange).range(0, 1.0e3);
   t.field("deadZone", &Joystick::deadZone).range(0, 1);
   t.field("axes", &Joystick::axes);

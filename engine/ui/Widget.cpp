@@ -9,6 +9,10 @@ namespace {
 constexpr double kMaxExtent = 1.0e6;
 
 [[maybe_unused]] const auto kRegistration = registerComponent<Widget>("Widget", [](auto& t) {
+  t.doc(
+      "The screen rectangle of a user-interface element: anchor, pivot, position and size in "
+      "reference pixels. Image, Label, Button, Joystick and LongPressHandler need one on their "
+      "object.");
   t.field("anchor", &Widget::anchor).range(0, 1);
   t.field("pivot", &Widget::pivot);
   t.field("position", &Widget::position).unit("canvas units");

@@ -310,7 +310,8 @@ TEST_F(SceneLoad, BadDataIsRefusedWholeWithThePlaceAndWhatIsWrong) {
       {"unknown field", head + R"({"name": "B", "components": [{"type": "TestEverything",
          "fields": {"walk": {"sped": 1}}}]}]})",
        "/objects/1/components/0/fields/walk/sped",
-       "B:TestEverything.walk.sped: no such field in Walk (its fields: speed, steps)"},
+       "B:TestEverything.walk.sped: no such field in Walk (its fields: speed, steps; "
+       "docs/COMPONENTS.md describes them)"},
       {"wrong type", head + R"({"name": "B", "components": [{"type": "TestEverything",
          "fields": {"ratio": "half"}}]}]})",
        "/objects/1/components/0/fields/ratio", "expects a number, got the string \"half\""},

@@ -1,5 +1,7 @@
 #include "app/HeadlessTour.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,23 +72,19 @@ bool readJson(const fs::path& file, engine::Json& out) {
   return !out.is_discarded();
 }
 
-}  // namespace
-
-int playHeadlessTour(const TourOptions& options) {
+// The demo's tour: its scene, script, length and pictures with their captions.
+bool demoTour(const TourOptions& options, engine::RunOptions& run,
+              std::vector<std::string>& captions) {
   const fs::path scenes = options.assetRoot / "scenes";
-  engine::RunOptions run;
   run.scene = scenes / "demo.json";
   run.input = scenes / "demo-tour.json";
-  run.assetRoot = options.assetRoot;
-
   engine::Json script, shots;
   if (!readJson(*run.input, script)) {
     std::fprintf(stderr, "umbral play: cannot read the tour %s\n", run.input->string().c_str());
-    return 1;
+    return false;
   }
   run.seconds = tourLength(script);
   // The moments worth a picture, with their captions for the summary.
-  std::vector<std::string> captions;
   if (readJson(scenes / "demo-shots.json", shots) && shots.is_array())
     for (const engine::Json& shot : shots) {
       if (!shot.is_object() || !shot.contains("time") || !shot["time"].is_number() ||
@@ -98,6 +96,29 @@ int playHeadlessTour(const TourOptions& options) {
       run.screenshots.push_back({shot["time"].get<double>(), options.outDir / name});
       captions.push_back(shot.value("what", ""));
     }
+  return true;
+}
+
+// Another scene: a while of play without input, pictured after a second and near the end.
+void sceneRun(const TourOptions& options, engine::RunOptions& run,
+              std::vector<std::string>& captions) {
+  run.scene = options.scene;
+  run.seconds = kSceneSeconds;
+  const std::string stem = options.scene.stem().string();
+  run.screenshots = {{1.0, options.outDir / (stem + "-start.png")},
+                     {kSceneSeconds - 1.0, options.outDir / (stem + "-end.png")}};
+  captions = {"after a second", "a second before the end"};
+}
+
+}  // namespace
+
+int playHeadlessTour(const TourOptions& options) {
+  const bool tour = options.scene.empty();
+  engine::RunOptions run;
+  run.assetRoot = options.assetRoot;
+  std::vector<std::string> captions;
+  if (tour && !demoTour(options, run, captions)) return 1;
+  if (!tour) sceneRun(options, run, captions);
 
   if (!run.screenshots.empty()) {
     // A machine without any GL still gets its tour, without the pictures.
@@ -115,35 +136,45 @@ int playHeadlessTour(const TourOptions& options) {
 
   std::error_code ec;
   fs::create_directories(options.outDir, ec);
-  const fs::path traceFile = options.outDir / "tour-trace.jsonl";
+  const fs::path traceFile =
+      options.outDir / (tour ? "tour-trace.jsonl" : options.scene.stem().string() + "-trace.jsonl");
   run.traceFile = traceFile;
-  run.watches = {"Player.position"};
+  if (tour) run.watches = {"Player.position"};
+  if (isatty(STDOUT_FILENO))
+    run.progress = [](const engine::RunProgress& p) {
+      std::cout << "  " << engine::describeProgress(p) << std::endl;
+    };
 
-  std::cout << "Playing the demo tour headless (" << *run.seconds << " s of game time, "
-            << run.screenshots.size() << " screenshots)..." << std::endl;
+  std::cout << "Playing " << (tour ? "the demo tour" : run.scene.string()) << " headless ("
+            << *run.seconds << " s of game time, " << run.screenshots.size() << " screenshots)..."
+            << std::endl;
   std::ostringstream unused;  // the trace goes to its file
   const auto start = std::chrono::steady_clock::now();
   // Progress (each screenshot as it is written) and problems go to the terminal as they come.
   const int status = engine::runHeadless(run, unused, std::cout);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!stats.havePosition) {
+  if (tour && !stats.havePosition) {
     std::fprintf(stderr, "umbral play: the tour did not run\n");
     return status ? status : 1;
   }
+  if (stats.frames == 0) return status ? status : 1;  // refused; the reason is written
   const double frames = static_cast<double>(stats.frames);
   const double fps = wall > 0 ? frames / wall : 0;
   std::printf(
-      "\nTour summary\n"
-      "  %.0f frames, %.1f s of game time, in %.1f s of real time (%.0f frames per second%s)\n"
-      "  travelled %.0f m; highest point %.1f m; fastest fall %.1f m/s\n"
-      "  ran %.1f s, crouched %.1f s, lay prone %.1f s\n"
-      "  ended at (%.1f, %.1f, %.1f)\n",
-      frames, stats.gameTime, wall, fps,
-      run.screenshots.empty() ? ", not rendering" : ", rendering every frame in software",
-      stats.distance, stats.highest, stats.fastestFall, stats.runningFrames * run.step,
-      stats.crouchedFrames * run.step, stats.proneFrames * run.step, stats.last.x, stats.last.y,
-      stats.last.z);
+      "\n%s\n  %.0f frames, %.1f s of game time, in %.1f s of real time (%.0f frames "
+      "per second%s)\n",
+      tour ? "Tour summary" : "Summary", frames, stats.gameTime, wall, fps,
+      run.screenshots.empty() ? ", not rendering"
+                              : ", rendering only the pictured frames, in software");
+  if (stats.havePosition)
+    std::printf(
+        "  travelled %.0f m; highest point %.1f m; fastest fall %.1f m/s\n"
+        "  ran %.1f s, crouched %.1f s, lay prone %.1f s\n"
+        "  ended at (%.1f, %.1f, %.1f)\n",
+        stats.distance, stats.highest, stats.fastestFall, stats.runningFrames * run.step,
+        stats.crouchedFrames * run.step, stats.proneFrames * run.step, stats.last.x, stats.last.y,
+        stats.last.z);
   if (!run.screenshots.empty()) {
     std::printf("  screenshots in %s:\n", options.outDir.string().c_str());
     for (size_t i = 0; i < run.screenshots.size(); ++i)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/HeadlessTour.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -37,7 +38,8 @@ int usage(int status) {
       "                   [--ad-fail-rate R]\n"
       "  Plays the scene (default DIR/scenes/demo.json) in a window. --device sets the\n"
       "  configuration: Mobile (on-screen controls; the left mouse button acts as a finger) or\n"
-      "  PC (keyboard and mouse). Without a display it plays the demo tour headless.\n"
+      "  PC (keyboard and mouse). Without a display it plays SCENE headless for 10 s of play\n"
+      "  with two screenshots in out/ (without SCENE: the demo's scripted tour).\n"
       "  --ad-latency and --ad-fail-rate set the local ad network's load time (s) and its\n"
       "  share of loads that get no ad (0..1), to try slow or failing networks.\n",
       status == 0 ? stdout : stderr);
@@ -264,7 +266,8 @@ int play(int argc, char** argv) {
       options.scene = argv[i];
       haveScene = true;
     } else {
-      std::fprintf(stderr, "umbral play: bad argument '%s'\n", argv[i]);
+      std::fprintf(stderr, "umbral play: %s\n",
+                   refusal(arg, hasValue ? argv[i + 1] : nullptr).c_str());
       return usage(2);
     }
   }
@@ -282,10 +285,11 @@ int play(int argc, char** argv) {
     std::fprintf(stderr, "umbral play: %s\n", e.what());
     return 1;
 #else
-    std::printf("umbral play: no display (%s); playing the demo tour headless\n",
-                e.reason().c_str());
+    // The scene asked for, never another: the demo's tour only when none was named.
+    std::printf("umbral play: no display (%s); playing %s headless\n", e.reason().c_str(),
+                options.scene.empty() ? "the demo tour" : options.scene.string().c_str());
     std::fflush(stdout);
-    return playHeadlessTour({.assetRoot = playAssetRoot(options)});
+    return playHeadlessTour({.assetRoot = playAssetRoot(options), .scene = options.scene});
 #endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "umbral play: %s\n", e.what());

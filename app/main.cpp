@@ -1,13 +1,16 @@
 // The `umbral` executable.
 //
-//   umbral [--seconds S] [--dt STEP]     the built-in scene, headless, printing its log
+//   umbral                               usage; --version, --help
+//   umbral --seconds S [--dt STEP]       the built-in scene, headless, printing its log
 //   umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP] [--watch PATH]...
 //              [--trace FILE] [--assets DIR] [--screenshot T:FILE]...
 //                                        a scene file headless at a fixed step, with a trace
 //   umbral play [SCENE] [--device Mobile|PC] [--assets DIR]
-//                                        the game in a window (headless tour without a display)
+//                                        the game in a window (headless without a display)
 //   umbral types [TYPE | --markdown]     the registered component types, one a line; one
 //                                        type's fields; the reference docs/COMPONENTS.md
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <string_view>
 
 #include "app/BuiltinScene.h"
+#include "app/CommandLine.h"
 #include "app/Play.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
@@ -29,26 +33,30 @@ namespace {
 
 int usage(int status) {
   std::fputs(
-      "usage: umbral [--seconds S] [--dt STEP]\n"
-      "  Runs the built-in scene headless for S seconds of game time (default 3)\n"
-      "  at a fixed step of STEP seconds (default 1/60, 0.0001 to 1) and prints its log.\n"
+      "usage: umbral run | play | types ... (below); umbral --version; umbral --help\n"
+      "usage: umbral --seconds S [--dt STEP]\n"
+      "  Runs the built-in scene headless for S seconds of game time at a fixed step of STEP\n"
+      "  seconds (default 1/60, 0.0001 to 1) and prints its log.\n"
       "usage: umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP]\n"
       "                  [--watch PATH]... [--trace FILE] [--assets DIR] [--screenshot T:FILE]...\n"
-      "                  [--ad-latency S] [--ad-fail-rate R]\n"
+      "                  [--ad-latency S] [--ad-fail-rate R] [--progress]\n"
       "  Plays the scene file headless at a fixed step (default 1/60 s, 0.0001 to 1 s) for N\n"
       "  frames or S seconds of play (default 1 s; at most 10000000 frames), feeds it the\n"
       "  input script, and writes one JSON line per frame to FILE (default standard output),\n"
       "  which is replaced only when the run ends and may not be the scene or the script. Each\n"
-      "  --screenshot renders the game at 1280x720 and writes a PNG file at game time T s.\n"
+      "  --screenshot renders the game at 1280x720 and writes a PNG file at game time T s\n"
+      "  (only the frames pictured are rendered).\n"
       "  Exit status 1 when the scene, the script or a watch path is refused, or a screenshot\n"
       "  cannot be taken; see docs/SCENES.md.\n"
       "  --ad-latency and --ad-fail-rate set the local ad network's load time (s, default\n"
       "  0.25 and up to 0.25 more) and its share of loads that get no ad (0..1, default 0).\n"
+      "  --progress prints how far the run is on standard error every 5 s of wall time; it\n"
+      "  is on when standard error is a terminal. Nothing of it goes into the trace.\n"
       "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--ad-latency S]\n"
       "                   [--ad-fail-rate R]\n"
       "  Plays the scene (default DIR/scenes/demo.json, DIR default ./assets) in a window;\n"
-      "  --device picks the Mobile or PC configuration. Without a display it plays the\n"
-      "  demo tour headless.\n"
+      "  --device picks the Mobile or PC configuration. Without a display it plays SCENE\n"
+      "  headless for 10 s of play with two screenshots in out/ (the demo: its scripted tour).\n"
       "usage: umbral types [TYPE | --markdown]\n"
       "  Lists the component types that scene data can name; with TYPE, its fields (what each\n"
       "  takes, default, range or choices, unit, what it is for), run-time state and\n"
@@ -97,7 +105,8 @@ int builtin(int argc, char** argv) {
     } else if (arg == "--dt" && hasValue && parsePositive(argv[i + 1], step)) {
       ++i;
     } else {
-      std::fprintf(stderr, "umbral: bad argument '%s'\n", argv[i]);
+      std::fprintf(stderr, "umbral: %s\n",
+                   app::refusal(arg, hasValue ? argv[i + 1] : nullptr).c_str());
       return usage(2);
     }
   }
@@ -125,6 +134,7 @@ int run(int argc, char** argv) {
   engine::RunOptions options;
   std::string traceFile;
   bool haveScene = false;
+  bool progress = isatty(STDERR_FILENO) != 0;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -149,6 +159,8 @@ int run(int argc, char** argv) {
                app::parseAdSetting(argv[i + 1], 1.0, number)) {
       options.ads.failRate = number;
       ++i;
+    } else if (arg == "--progress") {
+      progress = true;
     } else if (arg == "--watch" && hasValue) {
       options.watches.emplace_back(argv[++i]);
     } else if (arg == "--trace" && hasValue) {
@@ -161,7 +173,8 @@ int run(int argc, char** argv) {
       options.scene = argv[i];
       haveScene = true;
     } else {
-      std::fprintf(stderr, "umbral run: bad argument '%s'\n", argv[i]);
+      std::fprintf(stderr, "umbral run: %s\n",
+                   app::refusal(arg, hasValue ? argv[i + 1] : nullptr).c_str());
       return usage(2);
     }
   }
@@ -174,6 +187,10 @@ int run(int argc, char** argv) {
     return usage(2);
   }
   if (!traceFile.empty()) options.traceFile = traceFile;
+  if (progress)
+    options.progress = [](const engine::RunProgress& p) {
+      std::fprintf(stderr, "umbral run: %s\n", engine::describeProgress(p).c_str());
+    };
   const int status = engine::runHeadless(options, std::cout, std::cerr);
   if (status == 0 && !std::cout) {
     std::fputs("umbral run: writing the trace failed\n", stderr);
@@ -215,6 +232,11 @@ int types(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 1) return usage(0);
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("umbral %s\n", UMBRAL_VERSION);
+    return 0;
+  }
   if (argc >= 2 && std::string_view(argv[1]) == "run") return run(argc, argv);
   if (argc >= 2 && std::string_view(argv[1]) == "play") return app::play(argc, argv);
   if (argc >= 2 && std::string_view(argv[1]) == "types") return types(argc, argv);

@@ -1,6 +1,7 @@
 #include "engine/runtime/HeadlessRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <ostream>
@@ -56,7 +57,50 @@ Ordered takeSounds(SoundRecorder& sounds) {
   return out;
 }
 
+// Stands in for the renderer at the render step: draws only the frames a screenshot is taken
+// of, the first whose game time has reached the next picture's moment. The game reads nothing
+// of what is drawn, so the trace is the same as with every frame drawn.
+class PicturedFramesOnly final : public FrameSystem {
+ public:
+  PicturedFramesOnly(Engine& engine, Renderer& renderer, const std::vector<Screenshot>& shots,
+                     const size_t& nextShot)
+      : engine_(engine), renderer_(renderer), shots_(shots), nextShot_(nextShot) {
+    engine_.removeSystem(renderer_);
+    engine_.addSystem(FrameStep::Render, *this);
+  }
+  ~PicturedFramesOnly() override { engine_.removeSystem(*this); }
+  PicturedFramesOnly(const PicturedFramesOnly&) = delete;
+  PicturedFramesOnly& operator=(const PicturedFramesOnly&) = delete;
+
+  void runFrameStep() override {
+    if (nextShot_ >= shots_.size() || shots_[nextShot_].time > engine_.time().time()) return;
+    renderer_.render();
+    ++rendered_;
+  }
+  int64_t rendered() const { return rendered_; }
+
+ private:
+  Engine& engine_;
+  Renderer& renderer_;
+  const std::vector<Screenshot>& shots_;  // in time order
+  const size_t& nextShot_;                // the first not taken yet
+  int64_t rendered_ = 0;
+};
+
 }  // namespace
+
+std::string describeProgress(const RunProgress& p) {
+  std::string out = "frame " + std::to_string(p.frame);
+  if (p.frames && *p.frames > 0)
+    out += fmt::format(" of {} ({:.0f}%)", *p.frames,
+                       100.0 * static_cast<double>(p.frame) / static_cast<double>(*p.frames));
+  out += fmt::format(", {:.1f} s", p.seconds);
+  if (p.length && *p.length > 0)
+    out += fmt::format(" of {:.1f} s ({:.0f}%)", *p.length, 100.0 * p.seconds / *p.length);
+  out += fmt::format(" of play, {:.1f} s of wall time", p.wall);
+  if (p.wall > 0) out += fmt::format(", {:.0f} frames/s", static_cast<double>(p.frame) / p.wall);
+  return out;
+}
 
 std::filesystem::path defaultAssetRoot(const std::filesystem::path& scene) {
   std::error_code ec;
@@ -199,6 +243,8 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
   std::stable_sort(shots.begin(), shots.end(),
                    [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
   size_t nextShot = 0;
+  std::optional<PicturedFramesOnly> drawing;
+  if (systems->renderer()) drawing.emplace(engine, *systems->renderer(), shots, nextShot);
   int status = 0;
   // Pictures taken, each put in its place when the run ends.
   std::vector<std::unique_ptr<ReplacementFile>> pictures;
@@ -222,6 +268,21 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
     }
   };
 
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point started = Clock::now();
+  Clock::time_point lastProgress = started;
+  auto reportProgress = [&] {
+    const Clock::time_point now = Clock::now();
+    if (std::chrono::duration<double>(now - lastProgress).count() < options.progressInterval)
+      return;
+    lastProgress = now;
+    options.progress({.frame = engine.time().frameCount(),
+                      .frames = options.frames,
+                      .seconds = engine.time().unpausedTime(),
+                      .length = options.frames ? std::nullopt : std::optional<double>(seconds),
+                      .wall = std::chrono::duration<double>(now - started).count()});
+  };
+
   line();  // frame 0: the scene as loaded, with the lines its creation hooks wrote
   if (options.afterFrame) options.afterFrame(engine);
   for (;;) {
@@ -232,7 +293,11 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
     line();
     takeScreenshots();
     if (options.afterFrame) options.afterFrame(engine);
+    if (options.progress) reportProgress();
   }
+  if (drawing)
+    errors << "rendered " << drawing->rendered() << " of " << engine.time().frameCount()
+           << " frames for the screenshots\n";
   if (script) engine.removeInputSource(*script);
   for (; nextShot < shots.size(); ++nextShot) {
     errors << "screenshot " << shots[nextShot].file.string() << " not taken: its moment ("

@@ -32,6 +32,18 @@ inline constexpr double kMinRunStep = 1e-4;
 inline constexpr double kMaxRunStep = 1.0;
 inline constexpr int64_t kMaxRunFrames = 10'000'000;
 
+// How far a run has come.
+struct RunProgress {
+  int64_t frame = 0;
+  std::optional<int64_t> frames;  // the run's length in frames, when given so
+  double seconds = 0;             // s of play so far
+  std::optional<double> length;   // the run's length in seconds of play, when given so
+  double wall = 0;                // s of wall time since the first frame
+};
+
+// "frame 1200 of 3600 (33%), 20.0 s of play, 4.1 s of wall time, 293 frames/s"
+std::string describeProgress(const RunProgress& progress);
+
 struct RunOptions {
   std::filesystem::path scene;
   std::optional<std::filesystem::path> input;
@@ -50,14 +62,18 @@ struct RunOptions {
   // Where the trace goes: this file, else the stream given to runHeadless.
   std::optional<std::filesystem::path> traceFile;
   uint64_t seed = kRunSeed;
-  // With any screenshot asked for, the run renders every frame at this size (px) through the
-  // headless GL; the folders of the files are made when missing.
+  // With any screenshot asked for, the run renders the frames pictured (and no other) at this
+  // size (px) through the headless GL; the folders of the files are made when missing.
   std::vector<Screenshot> screenshots;
   int renderWidth = 1280;
   int renderHeight = 720;
   // Called after every frame (and once for the scene as loaded), for callers that watch the
   // run in ways a value path cannot, such as a summary of the whole run.
   std::function<void(Engine&)> afterFrame;
+  // Called after a frame once every `progressInterval` seconds of wall time (and not before the
+  // first interval has passed), for a line on a terminal; nothing of it reaches the trace.
+  std::function<void(const RunProgress&)> progress;
+  double progressInterval = 5.0;  // s of wall time
 };
 
 // Runs and writes the trace to `options.traceFile`, or else to `trace`. Returns 0 after the run;
@@ -67,7 +83,8 @@ struct RunOptions {
 // the trace file could not be written or a screenshot's moment lies after the run's end (the
 // run is complete then). Output files are written under temporary names beside their targets
 // and renamed into place when the run ends, so a refused or interrupted run leaves every
-// existing file as it was. Each screenshot written is named on `errors` too, as a note.
+// existing file as it was. Each screenshot written is named on `errors` too, as a note, and so
+// is the number of frames rendered for them.
 int runHeadless(const RunOptions& options, std::ostream& trace, std::ostream& errors);
 
 // The asset folder a run of `scene` uses when none is given.

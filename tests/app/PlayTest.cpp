@@ -212,11 +212,13 @@ struct Outcome {
   std::string err;
 };
 
-Outcome runUmbral(const std::string& arguments) {
+// Without a display; in `cwd` when given.
+Outcome runUmbral(const std::string& arguments, const fs::path& cwd = {}) {
   const fs::path dir = test::tempDir("umbral-play-test");
   const fs::path out = dir / "play.out";
   const fs::path err = dir / "play.err";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+  const std::string command = (cwd.empty() ? "" : "cd '" + cwd.string() + "' && ") +
+                              "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                               std::string(UMBRAL_EXE) + " " + arguments + " >" + out.string() +
                               " 2>" + err.string() + " </dev/null";
   const int raw = std::system(command.c_str());
@@ -228,7 +230,7 @@ Outcome runUmbral(const std::string& arguments) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
 
-TEST(Play, WithoutADisplayTheExecutableSaysSoAndTurnsToTheHeadlessTour) {
+TEST(Play, WithoutADisplayTheExecutableSaysSoAndPlaysTheSceneOrTheTourHeadless) {
   // An empty asset folder, so that whatever the tour does it ends at once.
   const fs::path empty = test::tempDir("umbral-play-test") / "no-assets";
   fs::create_directories(empty);
@@ -238,9 +240,34 @@ TEST(Play, WithoutADisplayTheExecutableSaysSoAndTurnsToTheHeadlessTour) {
             "umbral play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); playing the "
             "demo tour headless");
 
+  // A scene named is the scene played, headless, never the demo instead.
+  const fs::path dir = test::tempDir("umbral-play-scene");
+  std::ofstream(dir / "box.json") << R"({"objects": [
+      {"name": "Eye", "components": [{"type": "Camera"}]},
+      {"name": "Box", "position": [0, 0, 5], "components": [{"type": "MeshRenderer"}]}]})";
+  const Outcome scene = runUmbral("play box.json --assets .", dir);
+  EXPECT_EQ(scene.status, 0) << scene.out << scene.err;
+  EXPECT_EQ(scene.out.substr(0, scene.out.find('\n')),
+            "umbral play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); playing "
+            "box.json headless");
+  std::ifstream trace(dir / "out" / "box-trace.jsonl");
+  int frames = 0;
+  for (std::string line; std::getline(trace, line);)
+    ++frames;
+  EXPECT_EQ(frames, 601) << "10 s of play at 60 frames a second, and the scene as loaded";
+  EXPECT_NE(scene.out.find("\nSummary\n"), std::string::npos) << scene.out;
+  EXPECT_EQ(scene.out.find("travelled"), std::string::npos) << "no player, no player's figures";
+
+  std::ofstream(dir / "broken.json") << R"({"objects": [{"name": 3}]})";
+  const Outcome broken = runUmbral("play broken.json --assets .", dir);
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out.find("Summary"), std::string::npos) << broken.out;
+  EXPECT_FALSE(fs::exists(dir / "out" / "broken-trace.jsonl"));
+
   const Outcome bad = runUmbral("play --device Tablet");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("bad argument '--device'"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("--device Tablet: the configuration is Mobile or PC"), std::string::npos)
+      << bad.err;
 }
 
 }  // namespace

@@ -78,6 +78,27 @@ TEST(Runner, TheTraceOfTheFallingSceneRepeatsExactlyAndShowsWhatHappened) {
               45.0 + 29 * 0.5 + 91 * 1.5, 1e-3);
 }
 
+TEST(Runner, ProgressIsReportedApartFromTheTraceAndChangesNothingInIt) {
+  engine::RunOptions o = falling();
+  std::vector<engine::RunProgress> reports;
+  o.progressInterval = 0;  // after every frame
+  o.progress = [&](const engine::RunProgress& p) { reports.push_back(p); };
+  const Outcome reported = runInProcess(o);
+  EXPECT_EQ(reported.trace, runInProcess(falling()).trace);
+  ASSERT_EQ(reports.size(), 120u);
+  EXPECT_EQ(reports.back().frame, 120);
+  EXPECT_DOUBLE_EQ(reports.back().seconds, 2.0);
+  EXPECT_EQ(reports.back().length, std::optional<double>(2.0));
+  EXPECT_EQ(reports.back().frames, std::nullopt);
+  engine::RunProgress half{.frame = 60, .seconds = 1.0, .length = 2.0, .wall = 0.5};
+  EXPECT_EQ(engine::describeProgress(half),
+            "frame 60, 1.0 s of 2.0 s (50%) of play, 0.5 s of wall time, 120 frames/s");
+  half.frames = 120;
+  half.length.reset();
+  EXPECT_EQ(engine::describeProgress(half),
+            "frame 60 of 120 (50%), 1.0 s of play, 0.5 s of wall time, 120 frames/s");
+}
+
 TEST(Runner, TheRelaySceneCopiesItsTemplateFromAnAnimationEvent) {
   engine::RunOptions o;
   o.scene = kScenes / "relay.json";
@@ -130,9 +151,11 @@ TEST(Runner, TheExecutableWritesTheSameTraceAndExitsNonZeroOnBadData) {
       {"run " + (dir / "missing.json").string(), 1, "cannot be opened"},
       {"run " + scene + " --frames 2 --seconds 1", 2, "not both"},
       {"run", 2, "no scene file given"},
-      {"run " + scene + " --dt 0", 2, "bad argument '--dt'"},
-      {"run " + scene + " --ad-fail-rate 1.5", 2, "bad argument '--ad-fail-rate'"},
-      {"run " + scene + " --ad-latency -1", 2, "bad argument '--ad-latency'"},
+      {"run " + scene + " --dt 0", 2, "--dt 0: the step must be a number greater than 0 s"},
+      {"run " + scene + " --ad-fail-rate 1.5", 2, "--ad-fail-rate 1.5: the share of failed"},
+      {"run " + scene + " --ad-latency -1", 2, "--ad-latency -1: the load time must be"},
+      {"run " + scene + " --frames", 2, "--frames needs a value: the frame count must be"},
+      {"run " + scene + " --fast", 2, "bad argument '--fast'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -276,10 +299,16 @@ TEST(Runner, ScreenshotsArePicturesOfTheirMomentAndMissedOnesAreReported) {
   EXPECT_GT(centre.r, 0.3f) << "the lit box is in the middle of the picture";
   EXPECT_EQ(corner.b, 1.0f) << "the sky around it";
   EXPECT_EQ(lines(run.trace).size(), 61u) << "the whole run, not cut short by the missed shot";
+  // Only the pictured frames are drawn, and the game does not notice: the trace is the same.
+  EXPECT_NE(run.errors.find("rendered 2 of 60 frames for the screenshots"), std::string::npos)
+      << run.errors;
+  o.screenshots.clear();
+  o.afterFrame = nullptr;
+  EXPECT_EQ(runInProcess(o).trace, run.trace);
 
   const Outcome bad = runUmbral("run " + o.scene.string() + " --screenshot soon:x.png");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.errors.find("bad argument '--screenshot'"), std::string::npos) << bad.errors;
+  EXPECT_NE(bad.errors.find("a screenshot is T:FILE"), std::string::npos) << bad.errors;
 }
 
 // The name of every registerComponent<...>("Name", ...) in `text`.

@@ -181,24 +181,45 @@ struct PlaySession::State {
   std::optional<engine::FramePacer> pacer;  // from the end of the load
   AppliedSettings applied;
   double realDelta = 0.0;
+  std::filesystem::path assetRoot;
+  std::filesystem::path scene;
+  std::optional<PauseMenu> menu;  // after the first load
 };
 
 PlaySession::PlaySession(const PlayOptions& options) : state_(std::make_unique<State>(options)) {
-  const std::filesystem::path root = playAssetRoot(options);
+  State& s = *state_;
+  s.assetRoot = playAssetRoot(options);
+  s.scene = playScene(options);
+  const std::filesystem::path settingsFile = options.settingsFile.value_or(defaultSettingsFile());
+  PlaySettings settings;
+  if (settingsFile.empty()) {
+    engine::log().info("Settings: no configuration folder is known; they are not kept");
+  } else {
+    SettingsRead read = readSettings(settingsFile);
+    if (!read.warning.empty()) engine::log().info("{}", read.warning);
+    settings = read.settings;
+  }
+  load(options.device ? options.device : settings.configuration);
+  s.menu.emplace(s.engine, s.systems, settings, settingsFile,
+                 First_Person_Controller_Manager::Get_CurrentDeviceType());
+  s.pacer.emplace(s.clock);
+}
+
+void PlaySession::load(std::optional<DeviceType> device) {
+  State& s = *state_;
   try {
     std::function<void(engine::Scene&)> override;
-    if (options.device)
-      override = [device = *options.device](engine::Scene& s) { applyDevice(s, device); };
-    engine::loadSceneFile(state_->engine, playScene(options),
-                          std::make_shared<engine::AssetDatabase>(root), std::move(override));
+    if (device) override = [d = *device](engine::Scene& scene) { applyDevice(scene, d); };
+    engine::loadSceneFile(s.engine, s.scene, std::make_shared<engine::AssetDatabase>(s.assetRoot),
+                          std::move(override));
   } catch (const std::exception& e) {
     throw SceneRefusedError(e.what());
   }
-  // The configuration the scene published (its data, or --device).
-  const bool pc = First_Person_Controller_Manager::Get_CurrentDeviceType() == DeviceType::PC;
-  state_->input.setMouseAsFinger(!pc);
-  state_->input.setLockOnClick(pc);
-  state_->pacer.emplace(state_->clock);
+  // The configuration the scene published (its data, the settings', or --device).
+  const DeviceType playing = First_Person_Controller_Manager::Get_CurrentDeviceType();
+  s.input.setMouseAsFinger(playing != DeviceType::PC);
+  s.input.setLockOnClick(playing == DeviceType::PC);
+  if (s.menu) s.menu->attach(playing);
 }
 
 PlaySession::~PlaySession() = default;
@@ -211,9 +232,22 @@ engine::Subsystems& PlaySession::systems() {
   return state_->systems;
 }
 
+PauseMenu& PlaySession::menu() {
+  return *state_->menu;
+}
+
 bool PlaySession::frame() {
   State& s = *state_;
-  if (s.input.quitRequested()) return false;
+  if (s.input.quitRequested() || s.menu->quitRequested()) return false;
+  if (const std::optional<DeviceType> device = s.menu->takeRestart()) {
+    try {
+      load(device);
+    } catch (const SceneRefusedError& e) {
+      // The file changed on disk since it was played: say why and end the game.
+      std::fprintf(stderr, "umbral play: %s\n", e.what());
+      return false;
+    }
+  }
   s.applied.update(s.engine.application(), s.window, *s.pacer);
   const engine::PixelSize drawable = s.window.drawableSize();
   if (drawable != s.rendered && drawable.width > 0 && drawable.height > 0) {

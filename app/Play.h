@@ -1,7 +1,7 @@
 #pragma once
 // `umbral play [SCENE] [--device Mobile|PC] [--assets DIR]`: the game in a window, on the real
-// clock, with the keyboard, mouse, touches and gamepads; without a display, the demo tour
-// headless instead.
+// clock, with the keyboard, mouse, touches and gamepads, and the pause menu with the player's
+// settings (app/PauseMenu.h); without a display, the scene (or the demo tour) headless instead.
 
 #include <filesystem>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/PauseMenu.h"
 #include "controls/First_Person_Controller_Manager.h"
 #include "engine/sdk/AdsSystem.h"
 
@@ -28,6 +29,10 @@ struct PlayOptions {
   std::optional<First_Person_Controller_Manager::DeviceType> device;
   // The ads SDK's local network (--ad-latency, --ad-fail-rate).
   engine::ads::AdsSettings ads;
+  // The player's settings (app/PlaySettings.h): by default umbral/settings.json in the user's
+  // configuration folder; an empty path keeps none. Their configuration applies unless
+  // `device` is given.
+  std::optional<std::filesystem::path> settingsFile;
   // Called after every frame has been presented; tests watch or end a game through it.
   std::function<void(engine::Engine&, engine::Subsystems&)> afterFrame;
 };
@@ -49,14 +54,18 @@ class PlaySession {
   PlaySession(const PlaySession&) = delete;
   PlaySession& operator=(const PlaySession&) = delete;
 
-  // Runs one frame and shows it; false once the window was closed (the frame is not run).
+  // Runs one frame and shows it; false once the window was closed or the menu's Quit chosen
+  // (the frame is not run).
   bool frame();
 
   engine::Engine& engine();
   engine::Subsystems& systems();
+  PauseMenu& menu();
 
  private:
   struct State;
+  // Loads the scene, in `device` when given, and hands the menu the new scene.
+  void load(std::optional<First_Person_Controller_Manager::DeviceType> device);
   std::unique_ptr<State> state_;
 };
 

@@ -243,6 +243,11 @@ bool AudioSystem::startVoice(AudioSource& source, int slot) {
   return true;
 }
 
+void AudioSystem::setMasterVolume(float volume) {
+  masterVolume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+  alListenerf(AL_GAIN, masterVolume_);
+}
+
 void AudioSystem::onPauseChanged(bool paused) {
   for (const Voice& v : voices_)
     if (v.busy) paused ? alSourcePause(v.source) : alSourcePlay(v.source);

@@ -68,6 +68,11 @@ class AudioSystem final : public FrameSystem {
   // ArgumentError with the device). The voices' gains and positions are those last updated.
   void render(std::span<float> out);
 
+  // The gain of everything heard, on top of each source's volume: the player's master volume,
+  // clamped to 0..1 (a value that is not a number mutes).
+  void setMasterVolume(float volume);
+  float masterVolume() const { return masterVolume_; }
+
   void runFrameStep() override;
   // Every voice pauses with the game and goes on where it stopped (sources keep their time
   // on the engine's unpaused clock).
@@ -116,6 +121,7 @@ class AudioSystem final : public FrameSystem {
   std::vector<Voice> voices_;
   std::unordered_map<const AudioClip*, uint32_t> buffers_;
   int64_t dropped_ = 0;
+  float masterVolume_ = 1.0f;
   int64_t rendered_ = 0;
   std::vector<float> scratch_;  // one chunk of mixed frames
   std::vector<float> captured_;

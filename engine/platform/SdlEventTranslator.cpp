@@ -286,17 +286,17 @@ void SdlEventTranslator::applyRightStick(Input& input, float frameSeconds) {
   input.mouseMoved(look * (settings_.lookSpeed * frameSeconds));
 }
 
-void SdlEventTranslator::press(Input& input, Key key, uint8_t holder) {
-  uint8_t& holders = keyHolders_[std::size_t(key)];
+void SdlEventTranslator::press(Input& input, Key key, uint16_t holder) {
+  uint16_t& holders = keyHolders_[std::size_t(key)];
   const bool wasHeld = holders != 0;
   holders |= holder;
   if (!wasHeld) input.keyDown(key);
 }
 
-void SdlEventTranslator::release(Input& input, Key key, uint8_t holder) {
-  uint8_t& holders = keyHolders_[std::size_t(key)];
+void SdlEventTranslator::release(Input& input, Key key, uint16_t holder) {
+  uint16_t& holders = keyHolders_[std::size_t(key)];
   if ((holders & holder) == 0) return;
-  holders &= uint8_t(~holder);
+  holders &= uint16_t(~holder);
   if (holders == 0) input.keyUp(key);
 }
 

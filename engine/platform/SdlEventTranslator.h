@@ -35,11 +35,16 @@ struct GamepadBinding {
   int code;  // SDL_GameControllerButton, or SDL_GameControllerAxis of a trigger
   Key key;
 };
-inline constexpr std::array<GamepadBinding, 4> kGamepadBindings{{
+inline constexpr std::array<GamepadBinding, 9> kGamepadBindings{{
     {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_A, Key::Space},                 // jump
     {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_B, Key::LeftControl},           // crouch
     {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::LeftShift},  // run
     {GamepadBinding::Source::Trigger, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, Key::LeftShift},   // run
+    {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_START, Key::Escape},  // pause menu
+    {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, Key::UpArrow},
+    {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::DownArrow},
+    {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::LeftArrow},
+    {GamepadBinding::Source::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::RightArrow},
 }};
 
 // The finger id of the mouse standing in for a finger; real fingers take 0..kMaxTouches-1.
@@ -84,8 +89,9 @@ class SdlEventTranslator {
     Slot slot = Slot::Free;
   };
   // Who holds a key: the keyboard, or a binding of the pad (bit 1 + its index in the table).
-  static constexpr uint8_t kKeyboard = 1;
-  static constexpr uint8_t padBit(std::size_t binding) { return uint8_t(2u << binding); }
+  static constexpr uint16_t kKeyboard = 1;
+  static constexpr uint16_t padBit(std::size_t binding) { return uint16_t(2u << binding); }
+  static_assert(kGamepadBindings.size() < 16, "a holder bit for the keyboard and each binding");
 
   void keyboard(const SDL_KeyboardEvent& event, Input& input);
   void mouseMotion(const SDL_MouseMotionEvent& event, Input& input);
@@ -95,8 +101,8 @@ class SdlEventTranslator {
   void padAxis(const SDL_ControllerAxisEvent& event, Input& input);
   void applyLeftStick(Input& input);
   void applyRightStick(Input& input, float frameSeconds);
-  void press(Input& input, Key key, uint8_t holder);
-  void release(Input& input, Key key, uint8_t holder);
+  void press(Input& input, Key key, uint16_t holder);
+  void release(Input& input, Key key, uint16_t holder);
   void releasePad(Input& input);
   Vec2 stick(int xAxis, int yAxis) const;  // up positive, dead zone applied
   Vec2 pointToPixels(float x, float y) const;
@@ -113,7 +119,7 @@ class SdlEventTranslator {
   int drawableWidth_ = 1280;
   int drawableHeight_ = 720;
   std::array<Finger, Input::kMaxTouches> fingers_{};
-  std::array<uint8_t, kKeyCount> keyHolders_{};
+  std::array<uint16_t, kKeyCount> keyHolders_{};
   int32_t gamepad_ = -1;
   std::array<float, SDL_CONTROLLER_AXIS_MAX> padAxes_{};  // -1..1, SDL's directions
   bool movingByStick_ = false;                            // the left stick holds the axis overrides

@@ -47,14 +47,16 @@ std::optional<std::string> quotedValue(std::string_view line, std::string_view n
   return std::nullopt;  // no closing quote
 }
 
+// ${XDG_CONFIG_HOME:-$HOME/.config}; a relative XDG_CONFIG_HOME is passed over, as the XDG
+// rules say. Empty without a home.
+std::string xdgConfig(const std::string& home) {
+  if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && c[0] == '/') return c;
+  return home.empty() ? std::string() : home + "/.config";
+}
+
 std::optional<std::string> xdgDocuments(const std::string& home) {
-  std::string config;
-  if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && c[0] == '/')
-    config = c;
-  else if (!home.empty())
-    config = home + "/.config";
-  else
-    return std::nullopt;
+  const std::string config = xdgConfig(home);
+  if (config.empty()) return std::nullopt;
   std::ifstream in(config + "/user-dirs.dirs");
   std::optional<std::string> documents;
   for (std::string line; std::getline(in, line);)
@@ -74,6 +76,14 @@ std::string documentsFolder() {
   const std::string home = homeFolder();
   if (auto documents = xdgDocuments(home)) return withoutTrailingSlash(*documents);
   return withoutTrailingSlash(home);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::string configFolder() {
+  return withoutTrailingSlash(xdgConfig(homeFolder()));
 }
 
 }  // namespace engine

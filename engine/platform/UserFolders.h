@@ -11,4 +11,9 @@ namespace engine {
 // "$HOME/..." or an absolute path, anything else is passed over. Empty when no home is known.
 std::string documentsFolder();
 
+// The user's configuration folder, absolute, without a trailing '/': on Linux
+// ${XDG_CONFIG_HOME:-$HOME/.config} (a relative XDG_CONFIG_HOME is passed over). Empty when no
+// home is known.
+std::string configFolder();
+
 }  // namespace engine

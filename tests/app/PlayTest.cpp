@@ -123,6 +123,7 @@ TEST(Play, PlaysAFewFramesOffscreenThenQuitsOnTheWindowsQuitEvent) {
   options.scene = writeTinyScene(dir);
   options.assetRoot = dir;
   options.device = DeviceType::Mobile;  // against the data's PC
+  options.settingsFile = dir / "settings.json";
   options.afterFrame = [&](engine::Engine& engine, engine::Subsystems& systems) {
     ++frames;
     if (frames == 1) {
@@ -165,6 +166,59 @@ TEST(Play, PlaysAFewFramesOffscreenThenQuitsOnTheWindowsQuitEvent) {
   EXPECT_EQ(First_Person_Controller_Manager::Get_CurrentDeviceType(), DeviceType::Mobile);
 }
 
+TEST(Play, EscapeOpensThePauseMenuOverTheGameAndItsQuitEndsPlay) {
+  NoDisplayEnv none;
+  ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  keepGlDriverLoaded();
+  const fs::path dir = test::tempDir("umbral-play-menu");
+  auto key = [](SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+  };
+  int frames = 0;
+  engine::Rgba before{}, open{};
+  bool panelShown = false;
+  app::PlayOptions options;
+  options.scene = writeTinyScene(dir);
+  options.assetRoot = dir;
+  options.settingsFile = dir / "settings.json";
+  options.afterFrame = [&](engine::Engine& engine, engine::Subsystems& systems) {
+    ++frames;
+    auto centre = [&] {
+      const engine::PixelImage picture = systems.renderer()->readPixels();
+      return picture.at(picture.width / 2, picture.height / 2);
+    };
+    if (frames == 2) {
+      before = centre();
+      key(SDL_SCANCODE_ESCAPE, true);
+    }
+    if (frames == 3) key(SDL_SCANCODE_ESCAPE, false);
+    if (frames == 4) {
+      open = centre();
+      const engine::GameObject* panel = engine.scene()->findByPath("PauseMenu/Panel");
+      panelShown = panel && panel->activeSelf() && engine.paused();
+      key(SDL_SCANCODE_UP, true);  // from Resume round to Quit
+    }
+    if (frames == 5) key(SDL_SCANCODE_UP, false);
+    if (frames == 6) key(SDL_SCANCODE_RETURN, true);
+    if (frames > 50) std::abort();  // Quit never ended play
+  };
+  int status = -1;
+  try {
+    status = app::playWindowed(options);
+  } catch (const engine::NoDisplayError& e) {
+    GTEST_SKIP() << "SDL's offscreen driver cannot make a GLES 3 context here: " << e.what();
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(frames, 7) << "Quit is chosen in frame 7 and play ends before the next";
+  EXPECT_TRUE(panelShown);
+  EXPECT_GT(before.r, 0.4f) << "the box in the middle";
+  EXPECT_LT(open.r, before.r * 0.5f) << "the menu's dark panel over it";
+  EXPECT_FALSE(fs::exists(dir / "settings.json")) << "nothing changed, nothing written";
+}
+
 TEST(Play, ARefusedSceneEndsWithStatusOne) {
   NoDisplayEnv none;
   ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
@@ -174,6 +228,7 @@ TEST(Play, ARefusedSceneEndsWithStatusOne) {
       << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
   app::PlayOptions options;
   options.scene = dir / "broken.json";
+  options.settingsFile = dir / "settings.json";
   options.afterFrame = [](engine::Engine&, engine::Subsystems&) { FAIL() << "played"; };
   try {
     testing::internal::CaptureStderr();

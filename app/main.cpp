@@ -9,6 +9,8 @@
 //                                        the game in a window (headless without a display)
 //   umbral types [TYPE | --markdown]     the registered component types, one a line; one
 //                                        type's fields; the reference docs/COMPONENTS.md
+//   umbral plot TRACE [--watch PATH]... -o FILE.svg|FILE.png
+//                                        a trace's watched values drawn over time
 
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "app/BuiltinScene.h"
 #include "app/CommandLine.h"
 #include "app/Play.h"
+#include "app/Plot.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflection/Reference.h"
@@ -33,7 +36,7 @@ namespace {
 
 int usage(int status) {
   std::fputs(
-      "usage: umbral run | play | types ... (below); umbral --version; umbral --help\n"
+      "usage: umbral run | play | types | plot ... (below); umbral --version; umbral --help\n"
       "usage: umbral --seconds S [--dt STEP]\n"
       "  Runs the built-in scene headless for S seconds of game time at a fixed step of STEP\n"
       "  seconds (default 1/60, 0.0001 to 1) and prints its log.\n"
@@ -60,7 +63,10 @@ int usage(int status) {
       "usage: umbral types [TYPE | --markdown]\n"
       "  Lists the component types that scene data can name; with TYPE, its fields (what each\n"
       "  takes, default, range or choices, unit, what it is for), run-time state and\n"
-      "  operations; with --markdown, all of them as docs/COMPONENTS.md.\n",
+      "  operations; with --markdown, all of them as docs/COMPONENTS.md.\n"
+      "usage: umbral plot TRACE [--watch PATH]... -o FILE.svg|FILE.png\n"
+      "  Draws the watched values of a trace over time (every watch without --watch), one\n"
+      "  panel each, with its log lines (errors in red) and sounds marked on the time axis.\n",
       status == 0 ? stdout : stderr);
   return status;
 }
@@ -240,5 +246,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "run") return run(argc, argv);
   if (argc >= 2 && std::string_view(argv[1]) == "play") return app::play(argc, argv);
   if (argc >= 2 && std::string_view(argv[1]) == "types") return types(argc, argv);
+  if (argc >= 2 && std::string_view(argv[1]) == "plot") return app::plotCommand(argc, argv);
   return builtin(argc, argv);
 }

@@ -10,7 +10,11 @@ build: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 
-run: build
+# Only the game's packages and the game itself: the tests come with `make test`.
+run:
+	@tools/ensure-deps.sh game
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target umbral
 	@build/release/app/umbral play
 
 test: deps

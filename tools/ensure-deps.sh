@@ -3,16 +3,26 @@
 # present; as root it installs what is missing with apt-get; otherwise it prints the line to run.
 set -euo pipefail
 
+#
+#   tools/ensure-deps.sh        everything: the game, the tests, the benchmarks, the web build
+#   tools/ensure-deps.sh game   what building and playing the game needs (make run)
+
+# The game's own packages.
 packages=(
   g++ cmake ninja-build make pkg-config
   libbullet-dev libsdl2-dev libopenal-dev nlohmann-json3-dev libglm-dev libpcre2-dev libicu-dev
-  libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev uuid-dev libstb-dev
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core valgrind
-  clang libclang-rt-14-dev clang-format
-  # The browser build and its test (tools/web-deps.sh): the compiler, the browser, what
-  # unpacks Debian's source packages, and ICU's data packager.
-  emscripten chromium dpkg-dev xz-utils icu-devtools
+  libspdlog-dev libfmt-dev uuid-dev libstb-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
 )
+if [ "${1:-all}" != game ]; then
+  packages+=(
+    # Tests, benchmarks, instruction counts, fuzzing and formatting.
+    libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libclang-rt-14-dev clang-format
+    # The browser build and its test (tools/web-deps.sh): the compiler, the browser, what
+    # unpacks Debian's source packages, and ICU's data packager.
+    emscripten chromium dpkg-dev xz-utils icu-devtools
+  )
+fi
 
 installed=" $(dpkg-query -W -f='${db:Status-Status}:${Package} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()

@@ -204,7 +204,15 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
         return 1;
       }
     }
-    if (options.input) script = InputScript::readFile(*options.input, *engine.scene(), assets);
+    if (options.input) {
+      try {
+        script = InputScript::readFile(*options.input, *engine.scene(), assets);
+      } catch (const Error& e) {
+        // Named as what it is: the scene's messages look the same.
+        errors << "the input script " << e.what() << "\n";
+        return 1;
+      }
+    }
   } catch (const Error& e) {
     errors << e.what() << "\n";
     return 1;

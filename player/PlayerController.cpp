@@ -213,6 +213,7 @@ const engine::ComponentType* const PlayerController::kRegistration =
       t.field("staminaRegenWait", &P::motion, &PlayerMotion::staminaRegenWait).runtimeOnly();
       t.field("RunPressed", &P::RunPressed).runtimeOnly();
       t.operation("SetPlayerState", &P::SetPlayerState);
+      t.reading("IsGrounded", &P::IsGrounded).reading("GetMovementValue", &P::GetMovementValue);
       t.operation("RestoreStamina", &P::RestoreStamina);
       t.operation("SetPlayerMaxStamina", &P::SetPlayerMaxStamina);
       t.operation("PlayerInWater", &P::PlayerInWater);

@@ -84,6 +84,14 @@ std::string anchor(const std::string& name) {
   return out;
 }
 
+// "IsGrounded() (true or false), GetMovementValue() ([x, y])"
+std::string readingNames(const ComponentType& type) {
+  std::string out;
+  for (const ReadingInfo& r : type.readings)
+    out += (out.empty() ? "" : ", ") + ("`" + r.name + "()` (" + r.codec->describe() + ")");
+  return out;
+}
+
 void table(const std::vector<FieldRow>& rows, bool state, std::string& out) {
   out += "| field | takes | default | range, choices, unit | |\n|---|---|---|---|---|\n";
   for (const FieldRow& r : rows)
@@ -109,6 +117,7 @@ void section(const ComponentType& type, std::string& out) {
   }
   if (!fields && !state) out += "No fields.\n";
   if (!type.operations.empty()) out += "\nOperations: " + code(type.operationNames()) + ".\n";
+  if (!type.readings.empty()) out += "\nReadings, for watch paths: " + readingNames(type) + ".\n";
 }
 
 }  // namespace
@@ -147,6 +156,7 @@ std::string describeType(const ComponentType& type) {
     }
   }
   if (!type.operations.empty()) out += "operations: " + type.operationNames() + "\n";
+  if (!type.readings.empty()) out += "readings (watch paths): " + readingNames(type) + "\n";
   return out;
 }
 

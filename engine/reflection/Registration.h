@@ -223,6 +223,19 @@ class ComponentBuilder : public StructBuilder<C> {
     return addOperation(detail::makeOperation<C, R (Owner::*)(A...) const, A...>(name, fn));
   }
 
+  // An operation without arguments that watch paths read, `Object:Type.IsGrounded`: its result
+  // goes through the codec of its type. It must change nothing the game keeps.
+  template <class R, class Owner>
+  ComponentBuilder& reading(std::string_view name, R (Owner::*fn)() const) {
+    return addReading<std::remove_cvref_t<R>>(
+        name, [fn](Component& c) { return (static_cast<const C&>(c).*fn)(); });
+  }
+  template <class R, class Owner>
+  ComponentBuilder& reading(std::string_view name, R (Owner::*fn)()) {
+    return addReading<std::remove_cvref_t<R>>(
+        name, [fn](Component& c) { return (static_cast<C&>(c).*fn)(); });
+  }
+
   // A rule over the fields together, checked when scene data has set them: `rule(component)`
   // gives the first problem (the field's scene name and what is wrong) or nothing, and a
   // problem refuses the scene at that field's place, like a bad value.
@@ -254,6 +267,20 @@ class ComponentBuilder : public StructBuilder<C> {
 
  private:
   ComponentBuilder& addOperation(OperationInfo op);
+  template <class R, class Get>
+  ComponentBuilder& addReading(std::string_view name, Get get) {
+    if (type_->findReading(name) || type_->fields.find(name)) {
+      typeRegistry().addProblem("Reading " + type_->name + "." + std::string(name) +
+                                " is registered twice, or as a field too");
+      return *this;
+    }
+    type_->readings.push_back(
+        {std::string(name), &codecFor<R>(), [get](Component& c, const WriteContext& ctx) {
+           const R value = get(c);
+           return codecFor<R>().write(&value, ctx);
+         }});
+    return *this;
+  }
   ComponentType* type_;
 };
 

@@ -55,6 +55,12 @@ const OperationInfo* ComponentType::findOperation(std::string_view op) const {
   return nullptr;
 }
 
+const ReadingInfo* ComponentType::findReading(std::string_view name) const {
+  for (const ReadingInfo& r : readings)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
 std::string ComponentType::operationNames() const {
   std::string out;
   for (const OperationInfo& o : operations)

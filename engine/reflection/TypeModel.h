@@ -121,6 +121,14 @@ struct OperationInfo {
   std::function<Call(const Json& args, ReadContext& ctx)> bind;
 };
 
+// An operation without arguments whose result watch paths read ("IsGrounded"): it changes
+// nothing, so reading it every frame leaves the run as it was.
+struct ReadingInfo {
+  std::string name;
+  const ValueCodec* codec = nullptr;  // of the result
+  std::function<Json(Component&, const WriteContext&)> read;
+};
+
 // A problem of a component's fields together, which no field's own check sees (a box's size of
 // zero, a mesh index past its vertices): the field to blame and what is wrong with it.
 struct FieldProblem {
@@ -143,6 +151,7 @@ struct ComponentType {
   bool (*isInstance)(const Component&) = nullptr;
   StructInfo fields;
   std::vector<OperationInfo> operations;
+  std::vector<ReadingInfo> readings;
   // Run on a component whose fields data has set; a problem refuses the scene at that field.
   std::function<std::optional<FieldProblem>(const Component&)> check;
   // For the component reference: what the type is for, in one line; whether it exists only
@@ -152,6 +161,7 @@ struct ComponentType {
   std::vector<Requirement> needs;
 
   const OperationInfo* findOperation(std::string_view name) const;
+  const ReadingInfo* findReading(std::string_view name) const;
   std::string operationNames() const;
   // The first component of this type (or derived) on `object`.
   Component* findOn(const GameObject& object) const;

@@ -145,6 +145,11 @@ ValuePath ValuePath::parse(std::string_view text, Scene& scene) {
     p.enabledFlag_ = true;
     return p;
   }
+  if (parts.size() == 1) {
+    std::string_view name = parts[0];
+    if (name.ends_with("()")) name.remove_suffix(2);
+    if ((p.reading_ = p.type_->findReading(name))) return p;
+  }
   const StructInfo* fields = &p.type_->fields;
   const ValueCodec* codec = nullptr;
   for (const std::string& part : parts) {
@@ -236,6 +241,7 @@ Json ValuePath::read(const WriteContext& ctx) const {
   Component* c = component_.get();
   if (!c) return nullptr;
   if (enabledFlag_) return c->enabled();
+  if (reading_) return reading_->read(*c, ctx);
   if (steps_.empty()) return type_->fields.write(type_->self(*c), ctx);
   const ValueCodec* codec = nullptr;
   const FieldOptions* options = nullptr;
@@ -273,6 +279,7 @@ void ValuePath::write(const Json& value, ReadContext& ctx) const {
         ctx.fail("'" + text_ + "' can be read but not set");
     }
   }
+  if (reading_) ctx.fail("'" + text_ + "' is what an operation gives; it can be read but not set");
   Component* c = component_.get();
   if (!c) throw ArgumentError("'" + text_ + "': its component has been destroyed");
   if (enabledFlag_) return c->setEnabled(detail::readBool(value, ctx));
@@ -310,6 +317,7 @@ void ValuePath::check(const Json& value, ReadContext& ctx) const {
     detail::readBool(value, ctx);
     return;
   }
+  if (reading_) ctx.fail("'" + text_ + "' is what an operation gives; it can be read but not set");
   if (steps_.empty()) ctx.fail("a whole component cannot be set; name one of its fields");
   // The last step's codec checks the value on a scratch copy.
   const FieldInfo* last = nullptr;

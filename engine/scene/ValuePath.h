@@ -8,6 +8,7 @@
 //   Relay:AnimationEvent.AnimationEvents[0].EventCallName  (or .0.) into a list
 //   Player:Health.enabled                   the component's enabled flag
 //   Player:Health.ApplyDamage               an operation (OperationPath)
+//   Player:PlayerController.IsGrounded      a reading: an operation's result, read only
 //
 // The object path runs up to ':' (a component follows) or, without ':', up to the '.' after
 // the longest prefix that names an object, so object names may contain dots.
@@ -69,6 +70,7 @@ class ValuePath {
   const ComponentType* type_ = nullptr;
   Ref<Component> component_;
   bool enabledFlag_ = false;
+  const ReadingInfo* reading_ = nullptr;
   std::vector<Step> steps_;
 };
 

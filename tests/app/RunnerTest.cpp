@@ -99,6 +99,31 @@ TEST(Runner, ProgressIsReportedApartFromTheTraceAndChangesNothingInIt) {
             "frame 60 of 120 (50%), 1.0 s of play, 0.5 s of wall time, 120 frames/s");
 }
 
+TEST(Runner, WatchPathsReadTheResultsOfOperationsWithoutArgumentsButNeverSetThem) {
+  engine::RunOptions o;
+  o.scene = kScenes / "player-rig.json";
+  o.input = kScenes / "player-rig-input.json";
+  o.seconds = 1.0;
+  o.watches = {"Player:PlayerController.IsGrounded", "Player:PlayerController.GetMovementValue()"};
+  const Outcome run = runInProcess(o);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<Json> trace = lines(run.trace);
+  const Json& late = trace.back()["values"];
+  EXPECT_EQ(late["Player:PlayerController.IsGrounded"], true) << "standing on the floor";
+  // The joystick is held forward from 0.5 s on.
+  EXPECT_GT(late["Player:PlayerController.GetMovementValue()"][1].get<double>(), 0.5);
+
+  const fs::path dir = test::tempDir("umbral-runner-readings");
+  std::ofstream(dir / "set.json")
+      << R"({"events": [{"time": 0.5, "set": "Player:PlayerController.IsGrounded", "value": false}]})";
+  o.input = dir / "set.json";
+  const Outcome refused = runInProcess(o);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("is what an operation gives; it can be read but not set"),
+            std::string::npos)
+      << refused.errors;
+}
+
 TEST(Runner, TheRelaySceneCopiesItsTemplateFromAnAnimationEvent) {
   engine::RunOptions o;
   o.scene = kScenes / "relay.json";

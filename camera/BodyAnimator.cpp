@@ -49,6 +49,9 @@ rules::Stance stanceOf(PlayerController::CharacterState s) {
 const engine::ComponentType* const BodyAnimator::kRegistration = engine::registerComponent<
     BodyAnimator>("BodyAnimator", [](auto& t) {
   using B = BodyAnimator;
+  t.doc(
+      "The player's visible body: the controller's state as animator parameters, body offsets "
+      "and turns, the spine bent towards the camera, and the ragdoll on death.");
   t.field("InvisibleLayer", &B::InvisibleLayer).range(0, 31).label("Main");
   t.field("TurnSmooth", &B::TurnSmooth).unit("1/s").label("Main");
   t.field("AdjustSmooth", &B::AdjustSmooth).unit("1/s").label("Main");

@@ -13,6 +13,9 @@ namespace engine {
 namespace {
 
 [[maybe_unused]] const auto kRegistration = registerComponent<Joint>("Joint", [](auto& t) {
+  t.doc(
+      "Links this object's rigid body to connectedBody (or the world) at anchor, turning within "
+      "twist and swing limits: the links of a ragdoll.");
   t.field("connectedBody", &Joint::connectedBody);
   t.field("anchor", &Joint::anchor).unit("m");
   t.field("axis", &Joint::axis);

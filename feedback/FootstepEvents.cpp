@@ -9,6 +9,9 @@ namespace Umbral::Player {
 
 const engine::ComponentType* const FootstepEvents::kRegistration =
     engine::registerComponent<FootstepEvents>("FootstepEvents", [](auto& t) {
+      t.doc(
+          "On a body model's animator: hands its clips' PlayFootstep events to the player's "
+          "footsteps.");
       t.operation("PlayFootstep", &FootstepEvents::PlayFootstep);
     });
 

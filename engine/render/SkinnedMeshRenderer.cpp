@@ -14,6 +14,7 @@ namespace {
 [[maybe_unused]] const auto kRegistration =
     registerComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer", [](auto& t) {
       using S = SkinnedMeshRenderer;
+      t.doc("A triangle mesh whose vertices follow up to four bones (scene transforms) by weight.");
       t.field("bones", &S::bones);
       t.field("vertices", &S::vertices).unit("m");
       t.field("indices", &S::indices);

@@ -8,8 +8,9 @@
 // bytes. Each file is written beside its final name and renamed over it, so builds in two
 // build folders that regenerate the same sounds at once never leave a half-written file.
 //
-// Sections: DSP helpers; the recipes (footsteps, ladder, water, jumps, slide loop, damage,
-// splash chime); the table of names; writing WAV files; main.
+// Sections: DSP helpers; the recipes (footsteps, ladder, water, jumps, slide loop, ambient
+// loops of wind, hum and water, damage, splash chime); the table of names; writing WAV files;
+// main.
 
 #include <algorithm>
 #include <cmath>
@@ -235,15 +236,26 @@ Signal jump(Noise& noise) {
   return finish(std::move(s));
 }
 
-// Gravel sliding under the feet, 2 s that loop without a seam: the 0.25 s that would follow
-// the end is faded into the start, so the last sample leads into the first as if the sound
-// went on.
+// `raw` holds `n` samples of a sound and what would follow them; what follows is faded into the
+// start, so the last sample leads into the first as if the sound went on: `n` samples that loop
+// without a seam. Equal power: the two stretches are unrelated noise, so their powers add.
+Signal seamlessLoop(const Signal& raw, size_t n) {
+  const size_t overlap = raw.size() - n;
+  Signal s(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t i = 0; i < overlap; ++i) {
+    const double in = std::sqrt(static_cast<double>(i) / overlap);
+    const double out = std::sqrt(1.0 - static_cast<double>(i) / overlap);
+    s[i] = raw[i] * in + raw[n + i] * out;
+  }
+  return s;
+}
+
+// Gravel sliding under the feet, 2 s that loop without a seam.
 Signal slideLoop(Noise& noise) {
   const size_t n = samplesOf(2.0);
-  const size_t overlap = samplesOf(0.25);
   Biquad body = Biquad::bandPass(600, 0.5);
   Biquad grit = Biquad::highPass(2500, 0.7);
-  Signal raw(n + overlap);
+  Signal raw(n + samplesOf(0.25));
   for (size_t i = 0; i < raw.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     // Scrape pulses at whole numbers of cycles per loop, so the pulse pattern also repeats.
@@ -252,14 +264,71 @@ Signal slideLoop(Noise& noise) {
     const double crackle = noise.uniform() < 0.002 ? noise.white() * 4.0 : 0.0;
     raw[i] = pulse * (body(noise.white()) + 0.35 * grit(noise.white() + crackle));
   }
-  Signal s(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(n));
-  for (size_t i = 0; i < overlap; ++i) {
-    // Equal power: the two stretches are unrelated noise, so their powers add.
-    const double in = std::sqrt(static_cast<double>(i) / overlap);
-    const double out = std::sqrt(1.0 - static_cast<double>(i) / overlap);
-    s[i] = raw[i] * in + raw[n + i] * out;
+  return finish(seamlessLoop(raw, n), 0.7, false);
+}
+
+// Wind over the hill, 8 s that loop: low rushing noise whose strength and pitch swell in gusts
+// (whole numbers of cycles per loop, so the gusts repeat with it).
+Signal windLoop(Noise& noise) {
+  const double seconds = 8.0;
+  const size_t n = samplesOf(seconds);
+  Biquad rush = Biquad::bandPass(350, 0.4);
+  Biquad whistle = Biquad::bandPass(900, 4.0);
+  Signal raw(n + samplesOf(1.0));
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double gust = 0.6 + 0.25 * std::sin(2 * kPi * 2.0 * t / seconds) +
+                        0.15 * std::sin(2 * kPi * 5.0 * t / seconds + 1.3);
+    whistle.retune(700 + 500 * gust, 4.0, 2);
+    raw[i] = gust * (rush(noise.white()) + 0.25 * gust * whistle(noise.white()));
   }
-  return finish(std::move(s), 0.7, false);
+  return finish(seamlessLoop(raw, n), 0.6, false);
+}
+
+// The hum of the kiosk's machine, 2 s that loop: mains hum with its harmonics and a little
+// fan noise. Every partial makes a whole number of cycles in the loop.
+Signal humLoop(Noise& noise) {
+  const double seconds = 2.0;
+  const size_t n = samplesOf(seconds);
+  Biquad fan = Biquad::bandPass(1800, 0.8);
+  Signal raw(n + samplesOf(0.25));
+  const double partials[][2] = {{50, 1.0}, {100, 0.6}, {150, 0.35}, {200, 0.2}, {300, 0.1}};
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    double v = 0.15 * fan(noise.white());
+    for (const auto& [hz, gain] : partials)
+      v += gain * std::sin(2 * kPi * hz * t);
+    raw[i] = v * (0.9 + 0.1 * std::sin(2 * kPi * 1.0 * t / seconds));
+  }
+  return finish(seamlessLoop(raw, n), 0.5, false);
+}
+
+// Water lapping in the pool, 6 s that loop: a soft wash that rises and falls with small waves,
+// and now and then the chirp of a bubble.
+Signal waterLoop(Noise& noise) {
+  const double seconds = 6.0;
+  const size_t n = samplesOf(seconds);
+  Biquad wash = Biquad::bandPass(600, 0.5);
+  Biquad low = Biquad::lowPass(300, 0.7);
+  Signal raw(n + samplesOf(0.5));
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double waves = 0.55 + 0.3 * std::sin(2 * kPi * 4.0 * t / seconds) +
+                         0.15 * std::sin(2 * kPi * 9.0 * t / seconds + 0.7);
+    raw[i] = waves * (wash(noise.white()) + 0.6 * low(noise.white()));
+  }
+  for (int b = 0; b < 9; ++b) {
+    const size_t at = samplesOf(noise.between(0.1, seconds - 0.2));
+    const size_t length = samplesOf(noise.between(0.03, 0.06));
+    const double from = noise.between(600, 1000);
+    double phase = 0;
+    for (size_t i = 0; i < length && at + i < raw.size(); ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      phase += 2 * kPi * from * (1.0 + 6.0 * t) / kRate;
+      raw[at + i] += 0.3 * std::sin(phase) * envelope(t, 0.002, 0.012);
+    }
+  }
+  return finish(seamlessLoop(raw, n), 0.6, false);
 }
 
 // A hit taken: a heavy low thud, a crunch, and a little grit of overdrive.
@@ -306,7 +375,8 @@ const std::map<std::string, Recipe>& recipes() {
       {"footstep_04", footstep}, {"ladder_01", ladderStep}, {"ladder_02", ladderStep},
       {"ladder_03", ladderStep}, {"water_01", waterStep},   {"water_02", waterStep},
       {"water_03", waterStep},   {"jump_01", jump},         {"jump_02", jump},
-      {"jump_03", jump},         {"slide_loop", slideLoop}, {"damage_01", damage},
+      {"jump_03", jump},         {"slide_loop", slideLoop}, {"wind_loop", windLoop},
+      {"hum_loop", humLoop},     {"water_loop", waterLoop}, {"damage_01", damage},
       {"damage_02", damage},     {"damage_03", damage},     {"splash_chime", splashChime},
   };
   return table;

@@ -8,6 +8,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/reflection/Registration.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 
 namespace Umbral::Player {
 
@@ -213,12 +214,17 @@ void MouseLook::trackTouch() {
     rotationTouchFingerId.reset();
     return;
   }
-  // 2. Nothing tracked: take the first finger that goes down right of the middle.
+  // 2. Nothing tracked: take the first finger that goes down right of the middle, and not on
+  // an on-screen control: the run button sits on the right half too, and its finger must not
+  // turn the view (nor keep a second finger from doing so). The canvas took this frame's
+  // presses before the updates.
   if (!rotationTouchFingerId) {
     const float half = static_cast<float>(in.screenWidth() / 2);
+    const engine::Canvas* canvas = engine::Canvas::current();
     for (int i = 0; i < count; ++i) {
       const engine::Touch& touch = in.touch(i);
-      if (touch.phase == engine::TouchPhase::Began && touch.position.x > half) {
+      const bool onControl = canvas && canvas->pressedObject(touch.fingerId) != nullptr;
+      if (touch.phase == engine::TouchPhase::Began && touch.position.x > half && !onControl) {
         isValidTouchForRotation = true;
         rotationTouchFingerId = touch.fingerId;
         return;

@@ -16,6 +16,8 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/reflection/LoadError.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widget.h"
 #include "support/EngineFixture.h"
 #include "support/RuntimeFixture.h"
 
@@ -335,6 +337,27 @@ TEST_F(Look, AFingerThatWentDownOnTheLeftNeverTurnsTheView) {
   EXPECT_FALSE(Access::trackedFinger(*look));
   EXPECT_EQ(look->GetRotation(), Vec2(0, 0));
   EXPECT_EQ(movedLines(), 0);
+}
+
+// A finger that goes down on a control is the control's: holding the run button on the right
+// half and dragging that finger does not turn the view, and a second finger still can.
+TEST_F(Look, AFingerOnAControlIsNotTheLookFingerAndLeavesTheLookToAnother) {
+  engine::Canvas canvas(engine);
+  build(DeviceType::Mobile, [](engine::Scene& s, MouseLook&) {
+    auto& button = s.createObject("RunButton").addComponent<engine::Widget>();
+    button.anchor = {0, 0};
+    button.position = {1100, 150};
+    button.size = {160, 160};
+  });
+  begin(0, {1100, 150});
+  move(0, {1140, 170});
+  EXPECT_FALSE(Access::trackedFinger(*look)) << "the run finger";
+  EXPECT_EQ(look->GetRotation(), Vec2(0, 0));
+
+  begin(1, {900, 400});
+  EXPECT_EQ(Access::trackedFinger(*look), 1) << "a second finger while run is held";
+  move(1, {940, 400});
+  EXPECT_GT(look->GetRotation().x, 0.0f);
 }
 
 TEST_F(Look, ADragTurnsBySensitivityTwiceAndStillnessOrLiftingStopsIt) {

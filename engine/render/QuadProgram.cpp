@@ -11,8 +11,10 @@
 namespace engine {
 
 QuadProgram::QuadProgram() : program_("quad", shaders::kQuadVert, shaders::kQuadFrag) {
-  uniforms_ = {program_.uniform("uTransform"), program_.uniform("uColor"),
-               program_.uniform("uFill"), program_.uniform("uDisc"), program_.uniform("uTexture")};
+  const GlProgram& p = program_;
+  uniforms_ = {p.uniform("uTransform"), p.uniform("uColor"),        p.uniform("uFill"),
+               p.uniform("uShaped"),    p.uniform("uHalfSize"),     p.uniform("uRadius"),
+               p.uniform("uOutline"),   p.uniform("uOutlineColor"), p.uniform("uTexture")};
 }
 
 void QuadProgram::begin(const Mat4& transform) {
@@ -29,9 +31,19 @@ void QuadProgram::setColor(Rgba c) {
   glUniform4f(uniforms_.color, c.r, c.g, c.b, c.a);
 }
 
-void QuadProgram::setFill(Fill fill, bool disc) {
+void QuadProgram::setFill(Fill fill) {
   glUniform1i(uniforms_.fill, fill);
-  glUniform1i(uniforms_.disc, disc);
+}
+
+void QuadProgram::setShape(bool shaped, Vec2 halfSize, float radius, float outline,
+                           Rgba outlineColor) {
+  glUniform1i(uniforms_.shaped, shaped);
+  if (!shaped) return;
+  glUniform2f(uniforms_.halfSize, halfSize.x, halfSize.y);
+  glUniform1f(uniforms_.radius, radius);
+  glUniform1f(uniforms_.outline, outline);
+  glUniform4f(uniforms_.outlineColor, outlineColor.r, outlineColor.g, outlineColor.b,
+              outlineColor.a);
 }
 
 GLuint QuadProgram::vertexArray(GLuint buffer) {

@@ -1,7 +1,8 @@
 #pragma once
 // Flat textured quads, for world text and the canvas: the quad shader program and a vertex
 // array reading QuadVertex. A quad is filled with a colour, a tinted sprite or glyph coverage,
-// and may be cut to the disc inscribed in it. Needs the renderer's GL context current.
+// and on the canvas may be shaped: a rounded rectangle with an outline. Needs the renderer's
+// GL context current.
 
 #include "engine/math/Math.h"
 #include "engine/render/GlResources.h"
@@ -18,7 +19,11 @@ class QuadProgram {
   void begin(const Mat4& transform);
   void setTransform(const Mat4& transform);
   void setColor(Rgba color);
-  void setFill(Fill fill, bool disc = false);
+  void setFill(Fill fill);
+  // A rounded rectangle of `halfSize` pixels, corners of `radius` pixels, an outline `outline`
+  // pixels wide inside its edge; or, with `shaped` off, the whole quad.
+  void setShape(bool shaped, Vec2 halfSize = {}, float radius = 0, float outline = 0,
+                Rgba outlineColor = {});
 
   // A vertex array reading QuadVertex from `buffer`; the caller deletes it.
   static GLuint vertexArray(GLuint buffer);
@@ -26,7 +31,7 @@ class QuadProgram {
  private:
   GlProgram program_;
   struct {
-    GLint transform, color, fill, disc, texture;
+    GLint transform, color, fill, shaped, halfSize, radius, outline, outlineColor, texture;
   } uniforms_{};
 };
 

@@ -52,6 +52,7 @@ void WorldPass::drawText(const CameraView& view) {
   if (textRuns_.empty()) return;
   quads_.begin(view.viewProjection);
   quads_.setFill(QuadProgram::kGlyphs);
+  quads_.setShape(false);
   glBindTexture(GL_TEXTURE_2D, font_.texture());
   glBindVertexArray(textArray_);
   glEnable(GL_BLEND);

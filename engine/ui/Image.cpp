@@ -11,6 +11,9 @@ namespace {
       "colour.");
   t.field("color", &Image::color);
   t.field("sprite", &Image::sprite);
+  t.field("cornerRadius", &Image::cornerRadius).range(0, 1e4).unit("canvas units");
+  t.field("outlineWidth", &Image::outlineWidth).range(0, 1e4).unit("canvas units");
+  t.field("outlineColor", &Image::outlineColor);
 });
 }  // namespace
 

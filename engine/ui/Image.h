@@ -1,6 +1,8 @@
 #pragma once
 // A filled rectangle over its object's widget: a sprite tinted by `color`, or the plain
-// colour without one. Data only: the renderer draws it.
+// colour without one; with rounded corners (a radius of half the smaller side or more makes a
+// disc or a pill) and an outline drawn inside its edge. Edges are smooth at any size. Data
+// only: the renderer draws it.
 
 #include <string>
 
@@ -13,7 +15,10 @@ class Image : public Component {
  public:
   // --- Designer fields ---
   Rgba color{1.0f, 1.0f, 1.0f, 1.0f};
-  std::string sprite;  // asset path of the picture; empty for a plain rectangle
+  std::string sprite;         // asset path of the picture; empty for a plain rectangle
+  float cornerRadius = 0.0f;  // canvas units
+  float outlineWidth = 0.0f;  // canvas units, inside the edge; 0 for none
+  Rgba outlineColor{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 }  // namespace engine

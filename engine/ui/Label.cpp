@@ -10,6 +10,7 @@ namespace {
   t.field("text", &Label::text);
   t.field("fontSize", &Label::fontSize).range(0, 1.0e4).unit("canvas units");
   t.field("color", &Label::color);
+  t.field("shadowColor", &Label::shadowColor);
 });
 }  // namespace
 

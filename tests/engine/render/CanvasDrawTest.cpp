@@ -232,7 +232,7 @@ TEST_F(CanvasDraw, TheJoystickHandleFollowsTheHeldStick) {
   engine::Image& base = image("Stick", {400, 360}, {400, 400}, {0.2f, 0.2f, 0.2f, 1});
   base.gameObject().addComponent<engine::Joystick>();
   const Rgba dark = base.color;
-  const auto handle = [](Rgba c) { return c.r > 0.4f && c.r < 0.7f; };
+  const auto handle = [](Rgba c) { return c.r > 0.45f && c.r < 0.85f; };
   const Vec2 centre{100, 90};
 
   engine::PixelImage picture = draw();
@@ -244,8 +244,12 @@ TEST_F(CanvasDraw, TheJoystickHandleFollowsTheHeldStick) {
   touchMove(0, centre + Vec2(50, 0));  // the rim: full deflection right
   picture = renderer->readPixels();
   EXPECT_TRUE(handle(at(picture, centre + Vec2(40, 0)))) << "the handle went right";
-  EXPECT_TRUE(near(at(picture, centre), dark, 0.02f));
-  EXPECT_TRUE(near(at(picture, centre - Vec2(40, 0)), dark, 0.02f));
+  // Held, the base lights up a little: lighter than at rest, still far from the handle.
+  for (Vec2 p : {centre, centre - Vec2(40, 0)}) {
+    const Rgba base = at(picture, p);
+    EXPECT_GT(base.r, dark.r + 0.03f) << "the base shows the stick is held";
+    EXPECT_FALSE(handle(base));
+  }
 
   touchUp(0);
   picture = renderer->readPixels();

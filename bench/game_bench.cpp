@@ -24,9 +24,12 @@ struct Demo {
       std::make_shared<engine::AssetDatabase>(test::assetsRoot());
   std::unique_ptr<engine::InputScript> tour;
 
-  explicit Demo(bool render) {
+  // Rendering with `samples` per pixel and a shadow map `shadowMapSize` texels wide.
+  explicit Demo(bool render, int samples = 4, int shadowMapSize = 2048) {
     engine::SubsystemSettings settings{.audio = {.backend = engine::AudioBackend::Loopback}};
-    if (render) settings.render = engine::RenderSettings{.width = 1280, .height = 720};
+    if (render)
+      settings.render = engine::RenderSettings{
+          .width = 1280, .height = 720, .samples = samples, .shadowMapSize = shadowMapSize};
     systems = std::make_unique<engine::Subsystems>(engine, settings);
     start();
   }
@@ -49,8 +52,8 @@ struct Demo {
 };
 
 // The tour is about a minute long; the level starts again after 50 s of it, outside the timing.
-void playTour(benchmark::State& state, bool render) {
-  Demo demo(render);
+void playTour(benchmark::State& state, bool render, int samples = 4, int shadowMapSize = 2048) {
+  Demo demo(render, samples, shadowMapSize);
   for (auto _ : state) {
     if (demo.engine.time().frameCount() - demo.startFrame >= 50 * 60) {
       state.PauseTiming();
@@ -94,15 +97,20 @@ BENCHMARK(BM_DemoFrameDraggingTheJoystick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoFrameDraggingTheJoystick)->Name("Fixed/DemoDragFrame")->Arg(0)->Iterations(600);
 BENCHMARK(BM_DemoFrameDraggingTheJoystick)->Name("Fixed/DemoDragFrame")->Arg(0)->Iterations(1200);
 
+// Arguments: samples per pixel, shadow-map texels a side (0: no shadows).
 void BM_DemoFrameRendering1280x720(benchmark::State& state) {
   try {
-    playTour(state, true);
+    playTour(state, true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   } catch (const engine::Error& e) {
     state.SkipWithError(e.what());
   }
 }
 // The software rasteriser draws on worker threads: wall time is the figure.
 BENCHMARK(BM_DemoFrameRendering1280x720)
+    ->ArgNames({"samples", "shadowMap"})
+    ->Args({4, 2048})  // the picture a GPU draws
+    ->Args({1, 1024})  // what a window on a software rasteriser draws
+    ->Args({1, 0})     // the same without shadows
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();

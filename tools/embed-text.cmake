@@ -1,8 +1,21 @@
 # Writes a text file into a C++ header as a string constant, so that sources kept in their own
 # files (the renderer's shaders) are compiled into the program.
 #   cmake -DINPUT=render/shaders/lit.frag -DOUTPUT=.../lit.frag.h -P embed-text.cmake
-# gives `inline constexpr const char kLitFrag[]` in namespace engine::shaders.
+# gives `inline constexpr const char kLitFrag[]` in namespace engine::shaders. A line
+#   #include "lighting.glsl"
+# is replaced by that file from the input's folder, so shaders share code and each embedded
+# source is complete.
 file(READ ${INPUT} text)
+get_filename_component(folder ${INPUT} DIRECTORY)
+string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
+foreach(line IN LISTS includes)
+  string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" included "${line}")
+  if(NOT EXISTS ${folder}/${included})
+    message(FATAL_ERROR "${INPUT} includes ${included}, which is not in ${folder}")
+  endif()
+  file(READ ${folder}/${included} body)
+  string(REPLACE "${line}" "${body}" text "${text}")
+endforeach()
 get_filename_component(file_name ${INPUT} NAME)
 string(REGEX REPLACE "[^A-Za-z0-9]+" ";" words "${file_name}")
 set(name "k")

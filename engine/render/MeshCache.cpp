@@ -8,14 +8,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/ColorSpace.h"
 
 namespace engine {
 namespace {
 
-// Positions in the object's own space; normals at unit length.
+// Positions in the object's own space; normals at unit length; colours in linear light (white
+// but for models).
 struct Vertex {
   Vec3 position;
   Vec3 normal;
+  Vec3 color{1.0f, 1.0f, 1.0f};
 };
 
 struct MeshData {
@@ -34,7 +37,7 @@ MeshData boxMesh(Vec3 size) {
     const auto base = static_cast<GLuint>(m.vertices.size());
     for (const auto& [su, sv] :
          {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
-      m.vertices.push_back({(n + u * su + v * sv) * half, n});
+      m.vertices.push_back({(n + u * su + v * sv) * half, n, kOne3});
     for (GLuint i : {0u, 1u, 2u, 0u, 2u, 3u})
       m.indices.push_back(base + i);
   }
@@ -43,7 +46,10 @@ MeshData boxMesh(Vec3 size) {
 
 MeshData planeMesh(float sizeX, float sizeZ) {
   const float x = sizeX * 0.5f, z = sizeZ * 0.5f;
-  return {{{{-x, 0, -z}, kUp}, {{x, 0, -z}, kUp}, {{x, 0, z}, kUp}, {{-x, 0, z}, kUp}},
+  return {{{{-x, 0, -z}, kUp, kOne3},
+           {{x, 0, -z}, kUp, kOne3},
+           {{x, 0, z}, kUp, kOne3},
+           {{-x, 0, z}, kUp, kOne3}},
           {0, 1, 2, 0, 2, 3}};
 }
 
@@ -64,7 +70,7 @@ MeshData capsuleMesh(float radius, float height) {
       for (int j = 0; j <= kSlices; ++j) {
         const float phi = 2.0f * std::numbers::pi_v<float> * static_cast<float>(j) / kSlices;
         const Vec3 n{r * std::cos(phi), y, r * std::sin(phi)};
-        m.vertices.push_back({n * radius + Vec3{0, half == 0 ? offset : -offset, 0}, n});
+        m.vertices.push_back({n * radius + Vec3{0, half == 0 ? offset : -offset, 0}, n, kOne3});
       }
     }
   constexpr GLuint kRow = kSlices + 1;
@@ -106,9 +112,19 @@ MeshData flatMesh(const std::vector<Vec3>& vertices, const std::vector<int32_t>&
     const Vec3 n = normalizeSafe(glm::cross(b - a, c - a));
     for (const Vec3& p : {a, b, c}) {
       m.indices.push_back(static_cast<GLuint>(m.vertices.size()));
-      m.vertices.push_back({p, n});
+      m.vertices.push_back({p, n, kOne3});
     }
   }
+  return m;
+}
+
+MeshData modelMesh(const Model& model) {
+  MeshData m;
+  m.vertices.reserve(model.positions.size());
+  for (size_t i = 0; i < model.positions.size(); ++i)
+    m.vertices.push_back(
+        {model.positions[i], glm::normalize(model.normals[i]), linearFromSrgb(model.colors[i])});
+  m.indices.assign(model.indices.begin(), model.indices.end());
   return m;
 }
 
@@ -131,6 +147,9 @@ GpuMesh upload(const MeshData& data) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, color)));
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
   return m;
@@ -150,11 +169,32 @@ MeshCache::~MeshCache() {
     release(shape.mesh);
   for (auto& [renderer, owned] : meshes_)
     release(owned.mesh);
+  for (auto& [model, shared] : models_)
+    release(shared.mesh);
 }
 
 const GpuMesh* MeshCache::meshFor(const MeshRenderer& renderer, int64_t frame) {
-  return renderer.primitive == PrimitiveType::Mesh ? triangleMeshFor(renderer)
-                                                   : primitiveFor(renderer, frame);
+  switch (renderer.primitive) {
+    case PrimitiveType::Mesh:
+      return triangleMeshFor(renderer);
+    case PrimitiveType::Model:
+      return modelFor(renderer, frame);
+    default:
+      return primitiveFor(renderer, frame);
+  }
+}
+
+const GpuMesh* MeshCache::modelFor(const MeshRenderer& r, int64_t frame) {
+  if (!r.model) return nullptr;
+  SharedModel& shared = models_[r.model.get()];
+  // A model freed and another loaded at its address is a different model.
+  if (shared.source.lock() != r.model) {
+    release(shared.mesh);
+    shared.source = r.model;
+    shared.mesh = upload(modelMesh(*r.model));
+  }
+  shared.lastUsed = frame;
+  return &shared.mesh;
 }
 
 const GpuMesh* MeshCache::primitiveFor(const MeshRenderer& r, int64_t frame) {
@@ -174,6 +214,7 @@ const GpuMesh* MeshCache::primitiveFor(const MeshRenderer& r, int64_t frame) {
       key = {type, r.radius, r.height};
       break;
     case PrimitiveType::Mesh:
+    case PrimitiveType::Model:
       break;
   }
   auto it = shapes_.find(key);
@@ -193,6 +234,7 @@ const GpuMesh* MeshCache::primitiveFor(const MeshRenderer& r, int64_t frame) {
         data = capsuleMesh(r.radius, r.height);
         break;
       case PrimitiveType::Mesh:
+      case PrimitiveType::Model:
         break;
     }
     it = shapes_.emplace(key, Shape{upload(data), frame}).first;
@@ -241,6 +283,14 @@ void MeshCache::sweep(int64_t frame) {
     }
     release(it->second.mesh);
     it = shapes_.erase(it);
+  }
+  for (auto it = models_.begin(); it != models_.end();) {
+    if (frame - it->second.lastUsed < kUnusedFrames && !it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    release(it->second.mesh);
+    it = models_.erase(it);
   }
 }
 

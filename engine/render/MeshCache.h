@@ -6,7 +6,11 @@
 // changes over time (better done with the transform's scale) does not pile up meshes.
 // A triangle mesh belongs to its renderer: it is built when first drawn, rebuilt when its lists
 // change (their sizes or end vertices, as MeshCollider tells), and freed at the next render
-// after the renderer is destroyed or stops being a mesh.
+// after the renderer is destroyed or stops being a mesh. A model is shared by every renderer
+// drawing it and freed like a primitive shape, or once the asset itself is gone.
+//
+// Vertices hold a position, a normal and a colour in linear light (white but for models), at
+// attribute locations 0, 1 and 2.
 //
 // Everything here needs the renderer's GL context current.
 
@@ -15,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
@@ -47,6 +52,7 @@ class MeshCache {
 
   size_t primitiveCount() const { return shapes_.size(); }
   size_t meshCount() const { return meshes_.size(); }
+  size_t modelCount() const { return models_.size(); }
 
  private:
   // Shape of a primitive: the type and three sizes. Of a triangle mesh: the list sizes and the
@@ -54,6 +60,11 @@ class MeshCache {
   using ShapeKey = std::array<float, 8>;
 
   struct Shape {
+    GpuMesh mesh;
+    int64_t lastUsed = 0;
+  };
+  struct SharedModel {
+    std::weak_ptr<const Model> source;
     GpuMesh mesh;
     int64_t lastUsed = 0;
   };
@@ -66,9 +77,11 @@ class MeshCache {
 
   const GpuMesh* primitiveFor(const MeshRenderer& renderer, int64_t frame);
   const GpuMesh* triangleMeshFor(const MeshRenderer& renderer);
+  const GpuMesh* modelFor(const MeshRenderer& renderer, int64_t frame);
 
   std::map<ShapeKey, Shape> shapes_;
   std::unordered_map<const MeshRenderer*, OwnedMesh> meshes_;
+  std::unordered_map<const Model*, SharedModel> models_;
   int64_t lastSweep_ = 0;
 };
 

@@ -1,40 +1,46 @@
 #pragma once
-// Mesh renderers drawn lit: the lit shader program, the sun and ambient light it is given once a
-// render, and the draw of one renderer with its colour and material. The world pass draws the
-// opaque ones with it and the translucent pass the see-through ones. Needs the renderer's GL
-// context current.
+// Mesh renderers drawn lit: the lit shader program (shaders/lit.*), the world's light it is
+// given once a camera, and the draw of one renderer with its colour and material. The world
+// pass draws the opaque ones with it and the translucent pass the see-through ones. Needs the
+// renderer's GL context current.
 
 #include <cstdint>
 
 #include "engine/math/Math.h"
 #include "engine/render/GlResources.h"
+#include "engine/render/Lighting.h"
 #include "engine/render/MeshCache.h"
 
 namespace engine {
 
+class TextureCache;
 struct CameraView;
-struct RenderSettings;
+struct Material;
+struct RenderFrame;
 
 class MeshProgram {
  public:
-  MeshProgram();
+  explicit MeshProgram(TextureCache& textures);
 
-  // The light and the time of this render, for every draw in it.
-  void setFrame(const RenderSettings& settings, float time);
-  // Uses the program for the draws of one camera.
-  void begin(const CameraView& view);
-  // Draws `renderer` in render number `frame` (after begin).
+  // Uses the program for the draws of one camera in the frame's light.
+  void begin(const RenderFrame& frame, const CameraView& view);
+  // Draws `renderer` (after begin).
   void draw(const MeshRenderer& renderer, const CameraView& view, int64_t frame);
 
   MeshCache& meshes() { return meshes_; }
 
  private:
+  void setMaterial(const Material& material, int64_t frame);
+
+  TextureCache& textures_;
   GlProgram program_;
+  LightingUniforms lighting_;
   struct {
-    GLint modelViewProjection, model, normalMatrix, color, toLight, lightColor, ambient, eye, time,
-        ripple, twoSided;
+    GLint modelViewProjection, model, normalMatrix, objectScale, tiling, shadowMatrix, shadowOffset,
+        color, textured, texture, specular, shininess, emissive, time, ripple, twoSided;
   } uniforms_{};
   MeshCache meshes_;
+  const Material* material_ = nullptr;  // whose values the program holds, within one camera
 };
 
 }  // namespace engine

@@ -10,7 +10,8 @@ namespace {
                                                   {"Sphere", PrimitiveType::Sphere},
                                                   {"Capsule", PrimitiveType::Capsule},
                                                   {"Plane", PrimitiveType::Plane},
-                                                  {"Mesh", PrimitiveType::Mesh}});
+                                                  {"Mesh", PrimitiveType::Mesh},
+                                                  {"Model", PrimitiveType::Model}});
 
 [[maybe_unused]] const auto kRegistration =
     registerComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
@@ -21,8 +22,10 @@ namespace {
       t.field("height", &MeshRenderer::height).range(0, 1e6).unit("m");
       t.field("vertices", &MeshRenderer::vertices).unit("m");
       t.field("indices", &MeshRenderer::indices);
+      t.field("model", &MeshRenderer::model);
       t.field("color", &MeshRenderer::color);
       t.field("material", &MeshRenderer::material);
+      t.field("castShadows", &MeshRenderer::castShadows);
     });
 
 }  // namespace

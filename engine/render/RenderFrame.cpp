@@ -6,7 +6,9 @@
 #include "engine/core/Scene.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Sky.h"
 #include "engine/render/TextMesh.h"
 
 namespace engine {
@@ -18,17 +20,27 @@ void gatherActive(const Scene& scene, std::vector<const T*>& out) {
     if (t->isActiveAndEnabled()) out.push_back(t);
 }
 
+template <class T>
+const T* firstActive(const Scene& scene) {
+  for (const T* t : scene.componentSet<T>())
+    if (t->isActiveAndEnabled()) return t;
+  return nullptr;
+}
+
 }  // namespace
 
 bool CameraView::sees(const GameObject& object) const {
   return (camera->cullingMask & (1u << object.layer())) != 0;
 }
 
-void RenderFrame::gather(const Scene* scene) {
+void RenderFrame::gather(const Scene* scene, const RenderSettings& settings) {
   cameras.clear();
   meshes.clear();
   texts.clear();
   particles.clear();
+  sun = scene ? firstActive<DirectionalLight>(*scene) : nullptr;
+  sky = scene ? firstActive<Sky>(*scene) : nullptr;
+  light = frameLighting(sun, sky, settings);
   if (!scene) return;
   gatherActive(*scene, cameras);
   gatherActive(*scene, meshes);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -19,7 +20,10 @@
 #include "engine/render/MeshProgram.h"
 #include "engine/render/QuadProgram.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/render/ShadowPass.h"
+#include "engine/render/Sky.h"
 #include "engine/render/TerrainPass.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/TranslucentPass.h"
 #include "engine/render/WorldPass.h"
 #include "engine/ui/Canvas.h"
@@ -35,35 +39,52 @@ constexpr double kTimeWrap = 3600.0;  // s; keeps shader time precise in floats
 
 // The GL objects, made once the context is current and deleted while it still is.
 struct Renderer::Gl {
-  GLuint framebuffer = 0;
-  GLuint colorBuffer = 0;
-  GLuint depthBuffer = 0;
+  // The picture: one sample a pixel, what readPixels and present read. With multisampling the
+  // passes draw into the multisampled buffers, resolved into the picture at the end.
+  GLuint picture = 0, pictureColor = 0, pictureDepth = 0;
+  GLuint multisampled = 0, multisampledColor = 0, multisampledDepth = 0;
 
   // Shared by the passes.
-  MeshProgram meshes;
+  TextureCache textures;
+  MeshProgram meshes{textures};
   QuadProgram quads;
   FontTexture font;
-  TerrainPass terrains;
+  TerrainPass terrains{textures};
 
-  WorldPass world;
+  ShadowPass shadows;
+  WorldPass world{meshes, terrains, quads, font};
   TranslucentPass translucent{meshes};
   CanvasPass canvas;
 
   explicit Gl(const RenderSettings& settings)
       : font(settings.fontPath),
-        world(meshes, terrains, quads, font, settings),
+        shadows(meshes.meshes(), settings.shadowMapSize),
         canvas(quads, font, settings.assetRoot) {
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colorBuffer);
-    glGenRenderbuffers(1, &depthBuffer);
+    for (GLuint* f : {&picture, &multisampled})
+      glGenFramebuffers(1, f);
+    for (GLuint* r : {&pictureColor, &pictureDepth, &multisampledColor, &multisampledDepth})
+      glGenRenderbuffers(1, r);
   }
 
   ~Gl() {
-    glDeleteRenderbuffers(1, &colorBuffer);
-    glDeleteRenderbuffers(1, &depthBuffer);
-    glDeleteFramebuffers(1, &framebuffer);
+    for (GLuint r : {pictureColor, pictureDepth, multisampledColor, multisampledDepth})
+      glDeleteRenderbuffers(1, &r);
+    for (GLuint f : {picture, multisampled})
+      glDeleteFramebuffers(1, &f);
   }
+
+  // The framebuffer the passes draw into.
+  GLuint target(int samples) const { return samples > 1 ? multisampled : picture; }
 };
+
+bool currentContextIsSoftware() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  const std::string_view renderer = name;
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (renderer.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
 
 Rgba PixelImage::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height)
@@ -117,17 +138,42 @@ void Renderer::makeCurrent() {
 }
 
 void Renderer::allocateFramebuffer() {
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, gl_->colorBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, settings_.width, settings_.height);
+  const int w = settings_.width, h = settings_.height;
+  auto storage = [w, h](GLuint buffer, int samples, GLenum format) {
+    glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+  };
+  // Multisampled where the context allows: as many samples as asked, or as it has.
+  samples_ = 1;
+  GLint most = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  const int wanted = std::min(settings_.samples, static_cast<int>(most));
+  if (wanted > 1) {
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_->multisampled);
+    storage(gl_->multisampledColor, wanted, GL_RGBA8);
+    storage(gl_->multisampledDepth, wanted, GL_DEPTH_COMPONENT24);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              gl_->multisampledColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              gl_->multisampledDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      GLint got = 1;
+      glBindRenderbuffer(GL_RENDERBUFFER, gl_->multisampledColor);
+      glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
+      samples_ = std::max(1, static_cast<int>(got));
+    }
+  }
+  // The picture; it has its own depth only when the passes draw into it.
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->picture);
+  storage(gl_->pictureColor, 0, GL_RGBA8);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            gl_->colorBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, gl_->depthBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, settings_.width, settings_.height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl_->depthBuffer);
+                            gl_->pictureColor);
+  if (samples_ == 1) storage(gl_->pictureDepth, 0, GL_DEPTH_COMPONENT24);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                            samples_ == 1 ? gl_->pictureDepth : 0);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    throw ArgumentError("The offscreen framebuffer of " + std::to_string(settings_.width) + "x" +
-                        std::to_string(settings_.height) + " is incomplete");
+    throw ArgumentError("The offscreen framebuffer of " + std::to_string(w) + "x" +
+                        std::to_string(h) + " is incomplete");
 }
 
 void Renderer::resize(int width, int height) {
@@ -144,13 +190,13 @@ void Renderer::resize(int width, int height) {
 void Renderer::present(int drawableWidth, int drawableHeight) {
   // A headless context has no window to show the picture in.
   if (context_ || drawableWidth <= 0 || drawableHeight <= 0) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->picture);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   const bool sameSize = drawableWidth == settings_.width && drawableHeight == settings_.height;
   glBlitFramebuffer(0, 0, settings_.width, settings_.height, 0, 0, drawableWidth, drawableHeight,
                     GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->picture);
 }
 
 Mat4 Renderer::viewProjection(const Camera& camera) const {
@@ -169,6 +215,8 @@ void Renderer::render() {
   makeCurrent();
   prepareFrame();
   setDrawingState();
+  drawShadows();
+  bindPicture();
   if (frame_->cameras.empty()) {
     // Nothing looks at the scene: the picture is black rather than last frame's.
     glClearColor(0, 0, 0, 1);
@@ -177,25 +225,25 @@ void Renderer::render() {
   for (size_t i = 0; i < frame_->cameras.size(); ++i)
     drawCamera(*frame_->cameras[i], i == 0);
   drawCanvas();
+  resolve();
   glBindVertexArray(0);
   glFlush();
 }
 
-// What this render draws, gathered once for every camera, and what the passes upload once.
+// What this render draws, gathered once for every camera, and what the passes upload once: the
+// world text, the particles.
 void Renderer::prepareFrame() {
   RenderFrame& f = *frame_;
   ++f.number;
   f.time = static_cast<float>(std::fmod(engine_.time().time(), kTimeWrap));
   gl_->meshes.meshes().sweep(f.number);
-  f.gather(engine_.scene());
-  gl_->meshes.setFrame(settings_, f.time);
+  gl_->textures.sweep(f.number);
+  f.gather(engine_.scene(), settings_);
   gl_->world.prepare(f);
   gl_->translucent.prepare(f);
 }
 
 void Renderer::setDrawingState() {
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
-  glViewport(0, 0, settings_.width, settings_.height);
   // A window's context may carry other state; set everything the passes rely on.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -211,17 +259,40 @@ void Renderer::setDrawingState() {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::drawCamera(const Camera& camera, bool clearColor) {
+// The sun's shadow map round the first camera, once for every camera.
+void Renderer::drawShadows() {
+  RenderFrame& f = *frame_;
+  if (!f.cameras.empty()) gl_->shadows.render(f, *f.cameras.front(), f.light);
+}
+
+void Renderer::bindPicture() {
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->target(samples_));
+  glViewport(0, 0, settings_.width, settings_.height);
+}
+
+void Renderer::drawCamera(const Camera& camera, bool background) {
   GLbitfield clear = GL_DEPTH_BUFFER_BIT;
-  if (clearColor) {
-    const Rgba& c = camera.backgroundColor;
+  if (background) {
+    // Under a sky, the horizon's colour: what shows where the sky has not drawn yet.
+    const Rgba& c = frame_->sky ? frame_->sky->horizonColor : camera.backgroundColor;
     glClearColor(c.r, c.g, c.b, c.a);
     clear |= GL_COLOR_BUFFER_BIT;
   }
   glClear(clear);
-  const CameraView view{&camera, viewProjection(camera), camera.transform().position()};
+  CameraView view{&camera, viewProjection(camera), camera.transform().position(), background};
+  view.inverseViewProjection = glm::inverse(view.viewProjection);
   gl_->world.draw(*frame_, view);
   gl_->translucent.draw(*frame_, view);
+}
+
+// Multisampled pixels to the picture's one sample each.
+void Renderer::resolve() {
+  if (samples_ <= 1) return;
+  const int w = settings_.width, h = settings_.height;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->multisampled);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl_->picture);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->picture);
 }
 
 void Renderer::drawCanvas() {
@@ -230,7 +301,7 @@ void Renderer::drawCanvas() {
 
 PixelImage Renderer::readPixels() {
   makeCurrent();
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->picture);
   PixelImage image;
   image.width = settings_.width;
   image.height = settings_.height;

@@ -34,10 +34,16 @@ struct RenderFrame;
 struct RenderSettings {
   int width = 640;   // px
   int height = 360;  // px
-  // The direction the light travels, world space (the light shines down and forward here).
+  // The light of a scene without a DirectionalLight (the direction it travels, world space: down
+  // and forward here), and the ambient light of one without a Sky; colours as picked (sRGB).
   Vec3 lightDirection{0.3f, -1.0f, 0.5f};
-  Rgba lightColor{0.8f, 0.8f, 0.8f, 1.0f};
-  Rgba ambientColor{0.25f, 0.25f, 0.25f, 1.0f};
+  Rgba lightColor{0.9f, 0.9f, 0.9f, 1.0f};
+  Rgba ambientColor{0.55f, 0.55f, 0.55f, 1.0f};
+  // Samples per pixel of the picture, for smooth edges: 4 where the context allows, fewer where
+  // it allows fewer, 1 for none.
+  int samples = 4;
+  // Texels a side of the sun's shadow map; 0 for no shadows.
+  int shadowMapSize = 2048;
   // Off: the renderer makes its own headless context. On: it draws with the GL (ES 3.0) context
   // current on the calling thread when it is made, such as a window's, which must stay current
   // for every call, the destructor included.
@@ -47,6 +53,11 @@ struct RenderSettings {
   // The font of Labels and TextMeshes, read when text is first drawn.
   std::filesystem::path fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
+
+// Whether the GL context current on this thread draws on the CPU (its renderer string names a
+// software rasteriser). A window drawing every frame there does better with one sample a
+// pixel and a smaller shadow map; a few headless screenshots can afford the full picture.
+bool currentContextIsSoftware();
 
 // Pixels of the framebuffer, RGBA 8 bits per channel, top row first.
 struct PixelImage {
@@ -90,6 +101,9 @@ class Renderer final : public FrameSystem {
   void saveScreenshot(const std::filesystem::path& path);
 
   const RenderSettings& settings() const { return settings_; }
+  // The samples per pixel the picture is drawn with: RenderSettings::samples, or what the
+  // context could give (1 when it gives no multisampling).
+  int samples() const { return samples_; }
   // The camera's projection times view for this framebuffer's aspect; OpenGL clip space.
   Mat4 viewProjection(const Camera& camera) const;
 
@@ -101,11 +115,15 @@ class Renderer final : public FrameSystem {
   // --- Steps of a render, in order ---
   void prepareFrame();
   void setDrawingState();
-  void drawCamera(const Camera& camera, bool clearColor);
+  void drawShadows();
+  void bindPicture();
+  void drawCamera(const Camera& camera, bool background);
+  void resolve();
   void drawCanvas();
 
   Engine& engine_;
   RenderSettings settings_;
+  int samples_ = 1;
   std::unique_ptr<GlContext> context_;  // null when drawing with the caller's context
   std::unique_ptr<Gl> gl_;
   std::unique_ptr<RenderFrame> frame_;

@@ -14,103 +14,49 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/shaders/terrain.frag.h"
+#include "engine/render/shaders/terrain.vert.h"
 #include "engine/terrain/Terrain.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* kTerrainVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModelViewProjection;
-uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec2 vGround;  // local x and z, metres from the terrain's corner
-void main() {
-  vNormal = uNormalMatrix * aNormal;
-  vGround = aPosition.xz;
-  gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-// The weights come from one texel per alpha-map cell (one layer per channel); each layer's
-// colour repeats every tile.
-constexpr const char* kTerrainFragment = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec2 vGround;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec2 uExtent;
-uniform int uLayerCount;
-uniform vec2 uTileScale[4];
-uniform sampler2D uWeights;
-uniform sampler2D uLayer0;
-uniform sampler2D uLayer1;
-uniform sampler2D uLayer2;
-uniform sampler2D uLayer3;
-out vec4 fragColor;
-void main() {
-  vec4 w = texture(uWeights, vGround / uExtent);
-  w *= vec4(greaterThan(ivec4(uLayerCount), ivec4(0, 1, 2, 3)));
-  vec3 c0 = texture(uLayer0, vGround * uTileScale[0]).rgb;
-  vec3 mixed = w.x * c0 + w.y * texture(uLayer1, vGround * uTileScale[1]).rgb +
-               w.z * texture(uLayer2, vGround * uTileScale[2]).rgb +
-               w.w * texture(uLayer3, vGround * uTileScale[3]).rgb;
-  float total = w.x + w.y + w.z + w.w;
-  vec3 albedo = total > 0.001 ? mixed / total : c0;
-  float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
-  fragColor = vec4(albedo * (uAmbient + uLightColor * diffuse), 1.0);
-}
-)";
-
-constexpr int64_t kUnusedTextureRenders = 300;
 constexpr GLint kWeightsUnit = TerrainPass::kMaxLayers;  // layers take units 0..3
 
-Vec3 rgb(Rgba c) {
-  return {c.r, c.g, c.b};
-}
-
-void setSampling(bool repeat) {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  repeat ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+// The weights texture: filtered, clamped at the terrain's edges.
+void setWeightSampling() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 }  // namespace
 
-TerrainPass::TerrainPass() : program_("terrain", kTerrainVertex, kTerrainFragment) {
+TerrainPass::TerrainPass(TextureCache& textures)
+    : textures_(textures),
+      program_("terrain", shaders::kTerrainVert, shaders::kTerrainFrag),
+      lighting_(program_) {
   const GLuint p = program_.id();
   uniforms_ = {glGetUniformLocation(p, "uModelViewProjection"),
                glGetUniformLocation(p, "uModel"),
                glGetUniformLocation(p, "uNormalMatrix"),
-               glGetUniformLocation(p, "uToLight"),
-               glGetUniformLocation(p, "uLightColor"),
-               glGetUniformLocation(p, "uAmbient"),
+               glGetUniformLocation(p, "uShadowMatrix"),
+               glGetUniformLocation(p, "uShadowOffset"),
                glGetUniformLocation(p, "uExtent"),
                glGetUniformLocation(p, "uLayerCount"),
                glGetUniformLocation(p, "uTileScale"),
                glGetUniformLocation(p, "uWeights"),
                {glGetUniformLocation(p, "uLayer0"), glGetUniformLocation(p, "uLayer1"),
                 glGetUniformLocation(p, "uLayer2"), glGetUniformLocation(p, "uLayer3")}};
-  const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  setSampling(false);
 }
 
 TerrainPass::~TerrainPass() {
   for (auto& [terrain, gpu] : terrains_)
     release(gpu);
-  for (auto& [texture, gpu] : textures_)
-    glDeleteTextures(1, &gpu.id);
-  glDeleteTextures(1, &white_);
 }
 
 void TerrainPass::release(GpuTerrain& gpu) {
@@ -122,32 +68,28 @@ void TerrainPass::release(GpuTerrain& gpu) {
   gpu.indexCount = 0;
 }
 
-void TerrainPass::draw(const Camera& camera, const Mat4& viewProjection,
-                       const RenderSettings& settings, int64_t frame) {
+void TerrainPass::draw(const CameraView& view, const FrameLighting& light, int64_t frame) {
   sweep(frame);
   bool programSet = false;
-  for (const Terrain* terrain : camera.scene().componentSet<Terrain>()) {
-    if (!terrain->isActiveAndEnabled() ||
-        (camera.cullingMask & (1u << terrain->gameObject().layer())) == 0)
-      continue;
+  for (const Terrain* terrain : view.camera->scene().componentSet<Terrain>()) {
+    if (!terrain->isActiveAndEnabled() || !view.sees(terrain->gameObject())) continue;
     const GpuTerrain* gpu = prepare(*terrain);
     if (!gpu) continue;
     if (!programSet) {
       glUseProgram(program_.id());
-      const Vec3 toLight = -normalizeSafe(settings.lightDirection);
-      const Vec3 lightColor = rgb(settings.lightColor), ambient = rgb(settings.ambientColor);
-      glUniform3fv(uniforms_.toLight, 1, glm::value_ptr(toLight));
-      glUniform3fv(uniforms_.lightColor, 1, glm::value_ptr(lightColor));
-      glUniform3fv(uniforms_.ambient, 1, glm::value_ptr(ambient));
+      lighting_.set(light, view.eye);
+      glUniformMatrix4fv(uniforms_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(light.shadowMatrix));
+      glUniform1f(uniforms_.shadowOffset, light.shadowOffset);
       glUniform1i(uniforms_.weights, kWeightsUnit);
       for (int i = 0; i < kMaxLayers; ++i)
         glUniform1i(uniforms_.layer[i], i);
       programSet = true;
     }
     const Mat4& model = terrain->transform().localToWorldMatrix();
-    const Mat4 mvp = viewProjection * model;
+    const Mat4 mvp = view.viewProjection * model;
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix4fv(uniforms_.modelViewProjection, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(uniforms_.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(uniforms_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     const Vec3 size = terrain->size();
     glUniform2f(uniforms_.extent, size.x, size.z);
@@ -161,7 +103,8 @@ void TerrainPass::draw(const Camera& camera, const Mat4& viewProjection,
         tileScale[2 * i + 1] = 1.0f / std::max(layer->tileSize.y, 1e-3f);
       }
       glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-      glBindTexture(GL_TEXTURE_2D, layer ? textureFor(layer->diffuseTexture, frame) : white_);
+      glBindTexture(GL_TEXTURE_2D,
+                    textures_.textureFor(layer ? layer->diffuseTexture : nullptr, frame));
     }
     glUniform2fv(uniforms_.tileScale, kMaxLayers, tileScale);
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(kWeightsUnit));
@@ -290,29 +233,7 @@ void TerrainPass::build(const Terrain& terrain, GpuTerrain& gpu) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                texels_.data());
-  setSampling(false);
-}
-
-GLuint TerrainPass::textureFor(const std::shared_ptr<const Texture>& texture, int64_t frame) {
-  if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
-  GpuTexture& gpu = textures_[texture.get()];
-  // A new texture at the address of one that is gone is uploaded afresh.
-  if (gpu.id && gpu.source.lock() != texture) {
-    glDeleteTextures(1, &gpu.id);
-    gpu.id = 0;
-  }
-  if (!gpu.id) {
-    gpu.source = texture;
-    glGenTextures(1, &gpu.id);
-    glBindTexture(GL_TEXTURE_2D, gpu.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    setSampling(true);
-  }
-  gpu.lastUsed = frame;
-  return gpu.id;
+  setWeightSampling();
 }
 
 void TerrainPass::sweep(int64_t frame) {
@@ -322,13 +243,6 @@ void TerrainPass::sweep(int64_t frame) {
     if (!it->second.owner) {
       release(it->second);
       it = terrains_.erase(it);
-    } else {
-      ++it;
-    }
-  for (auto it = textures_.begin(); it != textures_.end();)
-    if (frame - it->second.lastUsed > kUnusedTextureRenders || it->second.source.expired()) {
-      glDeleteTextures(1, &it->second.id);
-      it = textures_.erase(it);
     } else {
       ++it;
     }

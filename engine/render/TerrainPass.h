@@ -4,12 +4,13 @@
 // are a texture of one texel per cell, filtered, so the blend runs smoothly from cell centre to
 // cell centre; where all weights are 0 the first layer shows. Up to kMaxLayers layers are drawn
 // (more give one error line per terrain, and the first kMaxLayers show); a layer without a
-// texture is white.
+// texture is white. Lit like every other surface (shaders/lighting.glsl: the sun and its
+// shadows, the sky's ambient light, fog).
 //
 // GL data is built when a terrain is first drawn and again when its heights or weights change
-// (their sizes or sums); a terrain's data is freed at the next render after it is destroyed,
-// a texture's when no terrain has drawn with it for a while. Everything here needs the
-// renderer's GL context current.
+// (their sizes or sums); a terrain's data is freed at the next render after it is destroyed.
+// Layer textures come from the renderer's TextureCache. Everything here needs the renderer's GL
+// context current.
 
 #include <GLES3/gl3.h>
 
@@ -22,27 +23,26 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/render/GlResources.h"
+#include "engine/render/Lighting.h"
 
 namespace engine {
 
-class Camera;
 class Terrain;
-struct RenderSettings;
-struct Texture;
+class TextureCache;
+struct CameraView;
 
 class TerrainPass {
  public:
   static constexpr int kMaxLayers = 4;
 
-  TerrainPass();
+  explicit TerrainPass(TextureCache& textures);
   ~TerrainPass();
   TerrainPass(const TerrainPass&) = delete;
   TerrainPass& operator=(const TerrainPass&) = delete;
 
-  // Draws every active, enabled terrain on a layer the camera sees, opaque and depth-tested, in
-  // render number `frame`.
-  void draw(const Camera& camera, const Mat4& viewProjection, const RenderSettings& settings,
-            int64_t frame);
+  // Draws every active, enabled terrain on a layer the view's camera sees, opaque and
+  // depth-tested, in the render's light, in render number `frame`.
+  void draw(const CameraView& view, const FrameLighting& light, int64_t frame);
 
   size_t terrainCount() const { return terrains_.size(); }
 
@@ -58,29 +58,23 @@ class TerrainPass {
     GLsizei indexCount = 0;
     bool refused = false;  // its data cannot be drawn (logged once per fingerprint)
   };
-  struct GpuTexture {
-    std::weak_ptr<const Texture> source;
-    GLuint id = 0;
-    int64_t lastUsed = 0;
-  };
 
   // The terrain's GL data, built or rebuilt as needed; null when it cannot be drawn.
   const GpuTerrain* prepare(const Terrain& terrain);
   void build(const Terrain& terrain, GpuTerrain& gpu);
-  GLuint textureFor(const std::shared_ptr<const Texture>& texture, int64_t frame);
-  // Frees the data of destroyed terrains and of textures unused for a while.
+  // Frees the data of destroyed terrains.
   void sweep(int64_t frame);
   static Fingerprint fingerprint(const Terrain& terrain);
   static void release(GpuTerrain& gpu);
 
+  TextureCache& textures_;
   GlProgram program_;
+  LightingUniforms lighting_;
   struct {
-    GLint modelViewProjection, model, normalMatrix, toLight, lightColor, ambient, extent,
-        layerCount, tileScale, weights, layer[kMaxLayers];
+    GLint modelViewProjection, model, normalMatrix, shadowMatrix, shadowOffset, extent, layerCount,
+        tileScale, weights, layer[kMaxLayers];
   } uniforms_{};
-  GLuint white_ = 0;  // a 1 x 1 white texture for a layer without one
   std::unordered_map<const Terrain*, GpuTerrain> terrains_;
-  std::unordered_map<const Texture*, GpuTexture> textures_;
   int64_t lastSweep_ = 0;
   // Scratch of a build; it only grows.
   std::vector<float> vertices_;

@@ -73,12 +73,12 @@ void TranslucentPass::draw(const RenderFrame& frame, const CameraView& view) {
 void TranslucentPass::drawMeshes(const RenderFrame& frame, const CameraView& view) {
   translucent_.clear();
   for (const MeshRenderer* r : frame.meshes)
-    if (r->color.a < 1.0f && view.sees(r->gameObject()))
+    if (r->translucent() && view.sees(r->gameObject()))
       translucent_.push_back({glm::distance(view.eye, r->transform().position()), r});
   if (translucent_.empty()) return;
   std::sort(translucent_.begin(), translucent_.end(),
             [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
-  meshes_.begin(view);
+  meshes_.begin(frame, view);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   for (const Translucent& t : translucent_)

@@ -1,5 +1,9 @@
 #include "engine/render/WorldPass.h"
 
+#include <algorithm>
+
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/core/Transform.h"
 #include "engine/render/FontTexture.h"
 #include "engine/render/MeshProgram.h"
@@ -8,17 +12,29 @@
 #include "engine/render/RenderFrame.h"
 #include "engine/render/TerrainPass.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/shaders/sky.frag.h"
+#include "engine/render/shaders/sky.vert.h"
 
 namespace engine {
 
 WorldPass::WorldPass(MeshProgram& meshes, TerrainPass& terrains, QuadProgram& quads,
-                     FontTexture& font, const RenderSettings& settings)
-    : meshes_(meshes), terrains_(terrains), quads_(quads), font_(font), settings_(settings) {
+                     FontTexture& font)
+    : meshes_(meshes),
+      terrains_(terrains),
+      quads_(quads),
+      font_(font),
+      skyProgram_("sky", shaders::kSkyVert, shaders::kSkyFrag),
+      skyLighting_(skyProgram_) {
   textArray_ = QuadProgram::vertexArray(textBuffer_.id());
+  skyInverseViewProjection_ = skyProgram_.uniform("uInverseViewProjection");
+  skySunCos_ = skyProgram_.uniform("uSunCos");
+  // The sky's triangle comes from the vertex number alone, but GLES wants an array bound.
+  glGenVertexArrays(1, &skyArray_);
 }
 
 WorldPass::~WorldPass() {
   glDeleteVertexArrays(1, &textArray_);
+  glDeleteVertexArrays(1, &skyArray_);
 }
 
 void WorldPass::prepare(const RenderFrame& frame) {
@@ -38,14 +54,37 @@ void WorldPass::prepare(const RenderFrame& frame) {
 
 void WorldPass::draw(const RenderFrame& frame, const CameraView& view) {
   drawOpaqueMeshes(frame, view);
-  terrains_.draw(*view.camera, view.viewProjection, settings_, frame.number);
+  terrains_.draw(view, frame.light, frame.number);
+  if (view.background && frame.light.sky) drawSky(frame, view);
   drawText(view);
 }
 
 void WorldPass::drawOpaqueMeshes(const RenderFrame& frame, const CameraView& view) {
-  meshes_.begin(view);
+  opaque_.clear();
   for (const MeshRenderer* r : frame.meshes)
-    if (r->color.a >= 1.0f && view.sees(r->gameObject())) meshes_.draw(*r, view, frame.number);
+    if (!r->translucent() && view.sees(r->gameObject()))
+      opaque_.push_back({glm::distance(view.eye, r->transform().position()), r});
+  if (opaque_.empty()) return;
+  std::sort(opaque_.begin(), opaque_.end(),
+            [](const Opaque& a, const Opaque& b) { return a.distance < b.distance; });
+  meshes_.begin(frame, view);
+  for (const Opaque& o : opaque_)
+    meshes_.draw(*o.renderer, view, frame.number);
+}
+
+void WorldPass::drawSky(const RenderFrame& frame, const CameraView& view) {
+  glUseProgram(skyProgram_.id());
+  skyLighting_.set(frame.light, view.eye);
+  glUniformMatrix4fv(skyInverseViewProjection_, 1, GL_FALSE,
+                     glm::value_ptr(view.inverseViewProjection));
+  glUniform1f(skySunCos_, frame.light.sunCos);
+  glBindVertexArray(skyArray_);
+  // At the far plane, where the depth was cleared to: only what nothing covers.
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
 void WorldPass::drawText(const CameraView& view) {

@@ -1,28 +1,30 @@
 #pragma once
-// The first pass of a camera: the opaque mesh renderers, lit, then the terrains
-// (TerrainPass.h), then world text (TextMesh), unlit and depth-tested, pulled a little towards
-// the viewer so a sign on a wall shows. Needs the renderer's GL context current.
+// The first pass of a camera: the opaque mesh renderers, lit, nearest first (so that hidden
+// surfaces cost little), then the terrains (TerrainPass.h), then, for the lowest camera of a
+// scene with a Sky, the sky in what nothing covers, then world text (TextMesh), unlit and
+// depth-tested, pulled a little towards the viewer so a sign on a wall shows. Needs the
+// renderer's GL context current.
 
 #include <vector>
 
 #include "engine/render/GlResources.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/Lighting.h"
 
 namespace engine {
 
 class FontTexture;
 class MeshProgram;
+class MeshRenderer;
 class QuadProgram;
 class TerrainPass;
 class TextMesh;
 struct CameraView;
 struct RenderFrame;
-struct RenderSettings;
 
 class WorldPass {
  public:
-  WorldPass(MeshProgram& meshes, TerrainPass& terrains, QuadProgram& quads, FontTexture& font,
-            const RenderSettings& settings);
+  WorldPass(MeshProgram& meshes, TerrainPass& terrains, QuadProgram& quads, FontTexture& font);
   ~WorldPass();
   WorldPass(const WorldPass&) = delete;
   WorldPass& operator=(const WorldPass&) = delete;
@@ -32,6 +34,10 @@ class WorldPass {
   void draw(const RenderFrame& frame, const CameraView& view);
 
  private:
+  struct Opaque {
+    float distance;
+    const MeshRenderer* renderer;
+  };
   // The vertices of one TextMesh in the frame's upload.
   struct TextRun {
     const TextMesh* text;
@@ -39,16 +45,21 @@ class WorldPass {
   };
 
   void drawOpaqueMeshes(const RenderFrame& frame, const CameraView& view);
+  void drawSky(const RenderFrame& frame, const CameraView& view);
   void drawText(const CameraView& view);
 
   MeshProgram& meshes_;
   TerrainPass& terrains_;
   QuadProgram& quads_;
   FontTexture& font_;
-  const RenderSettings& settings_;
+  GlProgram skyProgram_;
+  LightingUniforms skyLighting_;
+  GLint skyInverseViewProjection_ = -1, skySunCos_ = -1;
+  GLuint skyArray_ = 0;
   StreamBuffer textBuffer_;
   GLuint textArray_ = 0;
   // Refilled every render; they only grow.
+  std::vector<Opaque> opaque_;
   std::vector<TextRun> textRuns_;
   std::vector<QuadVertex> textVertices_;
 };

@@ -67,7 +67,9 @@ TEST_F(WorldDraw, ATranslucentPlaneBlendsOverWhatIsBehindIt) {
 // and moves over time, while a plain see-through surface is evenly lit.
 TEST_F(WorldDraw, OnlyARipplingMaterialMovesTheLightOfItsSurface) {
   box->gameObject().setActive(false);
-  auto& water = mesh(*engine.scene(), "Water", PrimitiveType::Plane, {0, 0.2f, 0}, {0, 0, 1, 0.5f});
+  // Dark, where the tone curve shows small changes of light best.
+  auto& water =
+      mesh(*engine.scene(), "Water", PrimitiveType::Plane, {0, 0.2f, 0}, {0, 0, 0.35f, 0.5f});
   water.size = {20, 0, 20};
   // The spread of blue along a row of the surface, and one pixel of it.
   auto look = [&] {
@@ -86,7 +88,7 @@ TEST_F(WorldDraw, OnlyARipplingMaterialMovesTheLightOfItsSurface) {
 
   water.material = std::make_shared<engine::Material>(engine::Material{.ripple = true});
   const auto [spread, pixel] = look();
-  EXPECT_GT(spread, 8.0f / 255.0f);
+  EXPECT_GT(spread, 3.0f / 255.0f);
   frames(40);
   EXPECT_GT(std::abs(look().second - pixel), 1.0f / 255.0f) << "the waves move";
 }
@@ -175,21 +177,22 @@ TEST_F(WorldDraw, WorldTextDrawsWhereItStandsDepthTestedAndCulled) {
   auto& text = sign.addComponent<engine::TextMesh>();
   text.text = "|.";  // a tall mark on the left, a low one on the right
   text.characterSize = 1.2f;
-  const auto white = [](Rgba c) { return c.r > 0.55f && c.g > 0.55f && c.b > 0.55f; };
-  const auto whiteInk = [&](const engine::PixelImage& image) {
-    return test::inkWhere(image, white);
+  text.color = {1, 0, 1, 1};  // magenta: nothing else in the picture is
+  const auto isText = [](Rgba c) { return c.r > 0.5f && c.g < 0.35f && c.b > 0.5f; };
+  const auto textInk = [&](const engine::PixelImage& image) {
+    return test::inkWhere(image, isText);
   };
 
   sign.transform().setPosition({0, 1, -1});
   const engine::PixelImage image = draw();
-  const test::Ink ink = whiteInk(image);
+  const test::Ink ink = textInk(image);
   ASSERT_GT(ink.count, 10);
   EXPECT_NEAR((ink.left + ink.right) / 2.0, kCentreX, 3.0) << "centred on its object";
   EXPECT_NEAR((ink.top + ink.bottom) / 2.0, kCentreY, 4.0);
   const auto columnHeight = [&](int x) {
     int n = 0;
     for (int y = 0; y < image.height; ++y)
-      n += white(image.at(x, y));
+      n += isText(image.at(x, y));
     return n;
   };
   EXPECT_GT(columnHeight(ink.left), 2 * columnHeight(ink.right)) << "not mirrored";
@@ -205,7 +208,7 @@ TEST_F(WorldDraw, WorldTextDrawsWhereItStandsDepthTestedAndCulled) {
     SCOPED_TRACE(c.name);
     sign.transform().setPosition(c.position);
     sign.setLayer(c.layer);
-    EXPECT_EQ(whiteInk(draw()).count, 0);
+    EXPECT_EQ(textInk(draw()).count, 0);
   }
 }
 

@@ -1,0 +1,4 @@
+#version 300 es
+// Depth only: the colour of the shadow map is never written.
+precision mediump float;
+void main() {}

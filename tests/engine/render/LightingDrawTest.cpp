@@ -1,0 +1,180 @@
+// How the world is lit and how its pictures are finished: the sun's shadow map darkens what lies
+// in shadow, a material's texture keeps its size in metres, edges are multisampled, and a sun
+// at or below the horizon leaves a picture with nothing black or undefined in it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Light.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sky.h"
+#include "support/ProjectAssets.h"
+
+namespace {
+
+using engine::PrimitiveType;
+using engine::Rgba;
+using engine::Vec3;
+
+float brightness(Rgba c) {
+  return c.r + c.g + c.b;
+}
+
+// The direction light travels from a sun `elevation` degrees above the horizon, in front of
+// the camera and shining back along -z.
+Vec3 sunlightAt(float elevation) {
+  const float a = elevation * engine::kDegToRad;
+  return {0.0f, -std::sin(a), -std::cos(a)};
+}
+
+class Lighting : public test::RenderFixture {
+ protected:
+  engine::DirectionalLight& addSun(Vec3 travels) {
+    auto& o = engine.scene()->createObject("Sun");
+    o.transform().setRotation(engine::lookRotation(
+        travels, std::abs(travels.y) > 0.99f ? engine::kForward : engine::kUp));
+    return o.addComponent<engine::DirectionalLight>();
+  }
+  void look(Vec3 from, Vec3 towards, Vec3 up = engine::kUp) {
+    camera->transform().setPosition(from);
+    camera->transform().setRotation(engine::lookRotation(towards - from, up));
+  }
+  void hideFloor() { engine.scene()->findByName("Floor")->setActive(false); }
+};
+
+// A plate high above the floor, out of the camera's view, shadows the floor the camera looks
+// at; without the plate, or with the sun's shadows off, that floor is lit.
+TEST_F(Lighting, AFloorInTheSunsShadowIsDarkerThanTheSameFloorInItsLight) {
+  box->gameObject().setActive(false);
+  look({0, 3, -5}, {0, 0, -2});
+  engine::DirectionalLight& sun = addSun({0, -1, 0.087f});  // nearly overhead
+  auto& plate = mesh(*engine.scene(), "Plate", PrimitiveType::Box, {0, 6, -2.5f}, {1, 1, 1, 1});
+  plate.size = {3, 0.2f, 3};
+
+  const Rgba shadowed = draw().at(kWidth / 2, kHeight / 2);
+  plate.setEnabled(false);
+  const Rgba lit = draw().at(kWidth / 2, kHeight / 2);
+  plate.setEnabled(true);
+  sun.shadows = false;
+  const Rgba unshadowed = draw().at(kWidth / 2, kHeight / 2);
+  sun.shadows = true;
+  plate.castShadows = false;
+  const Rgba notCasting = draw().at(kWidth / 2, kHeight / 2);
+
+  EXPECT_LT(brightness(shadowed), 0.6f * brightness(lit)) << "in the plate's shadow";
+  EXPECT_GT(brightness(shadowed), 0.05f) << "the sky's light still reaches it";
+  EXPECT_TRUE(test::near(unshadowed, lit)) << "a sun that casts no shadows";
+  EXPECT_TRUE(test::near(notCasting, lit)) << "a renderer that casts none";
+}
+
+// Looking straight down from 1.5 m at the project's grid material, the metre lines cross the
+// centre row one metre apart at the spacing the camera's field of view gives.
+TEST_F(Lighting, TheGridTexturesMetreLinesAreOneMetreApartInThePicture) {
+  box->gameObject().setActive(false);
+  engine::AssetDatabase assets(test::assetsRoot());
+  auto& floor = *engine.scene()->findByName("Floor")->getComponent<engine::MeshRenderer>();
+  floor.material = assets.load<engine::Material>("materials/grid.material.json");
+  floor.color = {1, 1, 1, 1};
+  constexpr float kHeightAbove = 1.5f, kOffset = 0.3f;  // m; the camera is off the lines
+  look({kOffset, kHeightAbove, 0.5f}, {kOffset, 0, 0.5f}, engine::kForward);
+  const float perMetre =
+      (kHeight / 2.0f) / (kHeightAbove * std::tan(0.5f * camera->fieldOfView * engine::kDegToRad));
+
+  const engine::PixelImage image = draw();
+  std::vector<float> row;
+  for (int x = 0; x < kWidth; ++x)
+    row.push_back(brightness(image.at(x, kHeight / 2)));
+  std::vector<float> sorted = row;
+  std::sort(sorted.begin(), sorted.end());
+  const float median = sorted[sorted.size() / 2];
+  // The lines: runs of pixels clearly darker than the floor, by their centres.
+  std::vector<float> lines;
+  for (int x = 0; x < kWidth;) {
+    if (row[static_cast<size_t>(x)] > 0.95f * median) {
+      ++x;
+      continue;
+    }
+    const int start = x;
+    while (x < kWidth && row[static_cast<size_t>(x)] <= 0.95f * median)
+      ++x;
+    lines.push_back(0.5f * static_cast<float>(start + x - 1));
+  }
+
+  ASSERT_EQ(lines.size(), 3u) << "the lines at x = -1, 0 and 1 m; " << perMetre << " px/m";
+  EXPECT_NEAR(lines[1] - lines[0], perMetre, 1.5f);
+  EXPECT_NEAR(lines[2] - lines[1], perMetre, 1.5f);
+  EXPECT_NEAR(std::abs(lines[1] + 0.5f - kWidth / 2.0f), kOffset * perMetre, 1.5f)
+      << "the line at x = 0 lies as far from the centre as the camera is from it";
+}
+
+// A box turned about the view's axis has slanted edges against the background: multisampled,
+// pixels along them take colours between the two; with one sample they are one or the other.
+TEST_F(Lighting, EdgesAreSmoothWithMultisamplingAndHardWithout) {
+  hideFloor();
+  box->transform().setEulerAngles({0, 0, 30});
+  // No highlight: the box is pure red and the background blue, so blue measures coverage.
+  box->material = std::make_shared<engine::Material>(engine::Material{.specular = 0.0f});
+  const auto between = [](const engine::PixelImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const float b = image.at(x, y).b;
+        n += b > 0.1f * test::kSky.b && b < 0.9f * test::kSky.b;
+      }
+    return n;
+  };
+  // Every OpenGL ES 3.0 context allows four samples.
+  EXPECT_EQ(renderer->samples(), 4) << "four asked for";
+  EXPECT_GT(between(draw()), 30) << "the edges' pixels";
+
+  renderer.reset();
+  renderer = std::make_unique<engine::Renderer>(
+      engine, engine::RenderSettings{.width = kWidth, .height = kHeight, .samples = 1});
+  EXPECT_EQ(renderer->samples(), 1);
+  EXPECT_EQ(between(draw()), 0) << "one sample a pixel";
+}
+
+// The sun from overhead down to below the horizon, under a sky: the picture is never black or
+// undefined anywhere, the sky's light still shows the box, and a sun below the horizon gives
+// no light and casts no shadows.
+TEST_F(Lighting, ASunAtOrBelowTheHorizonLeavesNothingBlackOrUndefined) {
+  engine.scene()->createObject("Sky").addComponent<engine::Sky>();
+  engine::DirectionalLight& sun = addSun(sunlightAt(90));
+  for (float elevation : {90.0f, 30.0f, 2.0f, 0.5f, 0.0f, -3.0f, -60.0f}) {
+    SCOPED_TRACE(elevation);
+    sun.transform().setRotation(engine::lookRotation(
+        sunlightAt(elevation), elevation > 89.0f ? engine::kForward : engine::kUp));
+    const engine::PixelImage image = draw();
+    int dark = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Rgba c = image.at(x, y);
+        dark += !(brightness(c) > 0.06f);  // a NaN is not greater either
+      }
+    EXPECT_EQ(dark, 0);
+    EXPECT_TRUE(test::reddish(image.at(kWidth / 2, kHeight / 2))) << "the box";
+
+    const engine::FrameLighting light = engine::frameLighting(&sun, nullptr, renderer->settings());
+    EXPECT_TRUE(std::isfinite(light.sunColor.x + light.sunColor.y + light.sunColor.z));
+    if (elevation <= 0.0f) {
+      EXPECT_EQ(light.sunColor, Vec3(0.0f)) << "no light from below";
+    }
+  }
+  // Low in the sky the light is warmer than high up.
+  const auto warmth = [&](float elevation) {
+    sun.transform().setRotation(engine::lookRotation(sunlightAt(elevation)));
+    const Vec3 c = engine::frameLighting(&sun, nullptr, renderer->settings()).sunColor;
+    return c.x / c.z;
+  };
+  EXPECT_GT(warmth(4), 1.25f * warmth(60));
+}
+
+}  // namespace

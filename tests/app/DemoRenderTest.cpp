@@ -84,12 +84,12 @@ TEST_F(DemoPicture, IsARealPictureOfTheLevel) {
     }
   EXPECT_GT(colours.size(), 50u);
 
-  const engine::Camera* eye = engine::Camera::main();
-  ASSERT_NE(eye, nullptr);
-  EXPECT_LT(distance(image.at(kWidth / 2, 2), eye->backgroundColor), 0.02f)
-      << "the sky at the top of the view";
+  // The sky at the top: a blue, lighter towards the horizon; the floor at the bottom, not sky.
+  const Rgba top = image.at(kWidth / 2, 2), lower = image.at(kWidth / 2, kHeight / 4);
+  EXPECT_GT(top.b, top.r + 0.15f) << "the sky at the top of the view is blue";
+  EXPECT_GT(lower.r + lower.g + lower.b, top.r + top.g + top.b) << "and paler lower down";
   const Rgba ground = image.at(kWidth / 2, kHeight - 1);
-  EXPECT_GT(distance(ground, eye->backgroundColor), 0.2f) << "the floor at the bottom";
+  EXPECT_GT(distance(ground, top), 0.2f) << "the floor at the bottom";
 }
 
 TEST_F(DemoPicture, DrawsTheOnScreenControlsWhereTheirLayoutPutsThem) {

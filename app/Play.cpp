@@ -164,10 +164,6 @@ struct PlaySession::State {
                              engine::RenderSettings{
                                  .width = rendered.width,
                                  .height = rendered.height,
-                                 // The window's context is current: on a software
-                                 // rasteriser every frame drawn costs the CPU.
-                                 .samples = engine::currentContextIsSoftware() ? 1 : 4,
-                                 .shadowMapSize = engine::currentContextIsSoftware() ? 1024 : 2048,
                                  .useCurrentContext = true,
                                  .assetRoot = playAssetRoot(options),
                              }}),

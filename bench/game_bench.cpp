@@ -28,8 +28,13 @@ struct Demo {
   explicit Demo(bool render, int samples = 4, int shadowMapSize = 2048) {
     engine::SubsystemSettings settings{.audio = {.backend = engine::AudioBackend::Loopback}};
     if (render)
-      settings.render = engine::RenderSettings{
-          .width = 1280, .height = 720, .samples = samples, .shadowMapSize = shadowMapSize};
+      // The same on a software rasteriser, which would otherwise draw cheaper frames.
+      settings.render = engine::RenderSettings{.width = 1280,
+                                               .height = 720,
+                                               .samples = samples,
+                                               .shadowMapSize = shadowMapSize,
+                                               .softwareSamples = samples,
+                                               .softwareShadowMapSize = shadowMapSize};
     systems = std::make_unique<engine::Subsystems>(engine, settings);
     start();
   }

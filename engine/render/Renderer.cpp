@@ -3,6 +3,10 @@
 #include <GLES3/gl3.h>
 #include <stb/stb_image_write.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -28,6 +32,19 @@
 #include "engine/render/WorldPass.h"
 #include "engine/ui/Canvas.h"
 
+#ifdef __EMSCRIPTEN__
+// A browser may name its own renderer instead of the driver's; the debug extension, where it is
+// offered, names the driver underneath. (JavaScript: kept out of the C++ formatter.)
+// clang-format off
+EM_JS(int, webglDriverIsSoftware, (), {
+  const gl = typeof GLctx !== "undefined" ? GLctx : null;
+  const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+  const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+  return /SwiftShader|llvmpipe|softpipe|swrast/.test(name) ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace engine {
 namespace {
 
@@ -39,13 +56,14 @@ constexpr double kTimeWrap = 3600.0;  // s; keeps shader time precise in floats
 
 // The GL objects, made once the context is current and deleted while it still is.
 struct Renderer::Gl {
-  // The picture: one sample a pixel, what readPixels and present read. With multisampling the
-  // passes draw into the multisampled buffers, resolved into the picture at the end.
+  // The picture: one sample a pixel, what readPixels and present read, with its own depth for
+  // renders drawn straight into it. With multisampling the passes draw into the multisampled
+  // buffers, resolved into the picture at the end.
   GLuint picture = 0, pictureColor = 0, pictureDepth = 0;
   GLuint multisampled = 0, multisampledColor = 0, multisampledDepth = 0;
 
   // Shared by the passes.
-  TextureCache textures;
+  TextureCache textures;  // sRGB but on a software rasteriser
   MeshProgram meshes{textures};
   QuadProgram quads;
   FontTexture font;
@@ -56,9 +74,10 @@ struct Renderer::Gl {
   TranslucentPass translucent{meshes};
   CanvasPass canvas;
 
-  explicit Gl(const RenderSettings& settings)
-      : font(settings.fontPath),
-        shadows(meshes.meshes(), settings.shadowMapSize),
+  Gl(const RenderSettings& settings, int shadowMapSize, bool software)
+      : textures(!software),
+        font(settings.fontPath),
+        shadows(meshes.meshes(), shadowMapSize),
         canvas(quads, font, settings.assetRoot) {
     for (GLuint* f : {&picture, &multisampled})
       glGenFramebuffers(1, f);
@@ -78,6 +97,9 @@ struct Renderer::Gl {
 };
 
 bool currentContextIsSoftware() {
+#ifdef __EMSCRIPTEN__
+  if (webglDriverIsSoftware()) return true;
+#endif
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!name) return false;
   const std::string_view renderer = name;
@@ -108,7 +130,14 @@ Renderer::Renderer(Engine& engine, RenderSettings settings) : engine_(engine), s
   } else {
     context_ = std::make_unique<GlContext>();
   }
-  gl_ = std::make_unique<Gl>(settings_);
+  frameSamples_ = settings_.samples;
+  int shadowMapSize = settings_.shadowMapSize;
+  const bool software = currentContextIsSoftware();
+  if (software) {
+    frameSamples_ = std::min(frameSamples_, settings_.softwareSamples);
+    shadowMapSize = std::min(shadowMapSize, settings_.softwareShadowMapSize);
+  }
+  gl_ = std::make_unique<Gl>(settings_, shadowMapSize, software);
   frame_ = std::make_unique<RenderFrame>();
   allocateFramebuffer();
   engine_.input().setScreenSize(settings_.width, settings_.height);
@@ -139,41 +168,50 @@ void Renderer::makeCurrent() {
 
 void Renderer::allocateFramebuffer() {
   const int w = settings_.width, h = settings_.height;
-  auto storage = [w, h](GLuint buffer, int samples, GLenum format) {
-    glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
-  };
-  // Multisampled where the context allows: as many samples as asked, or as it has.
-  samples_ = 1;
+  // The picture, with a depth buffer of its own for the renders drawn straight into it.
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->picture);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl_->pictureColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            gl_->pictureColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl_->pictureDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                            gl_->pictureDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw ArgumentError("The offscreen framebuffer of " + std::to_string(w) + "x" +
+                        std::to_string(h) + " is incomplete");
+  multisampledSamples_ = 0;  // of the old size
+  multisample(frameSamples_);
+}
+
+void Renderer::multisample(int wanted) {
   GLint most = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &most);
-  const int wanted = std::min(settings_.samples, static_cast<int>(most));
-  if (wanted > 1) {
+  wanted = std::min(wanted, static_cast<int>(most));
+  samples_ = 1;
+  if (wanted <= 1) return;
+  if (wanted != multisampledSamples_) {
+    multisampledSamples_ = 1;
+    const int w = settings_.width, h = settings_.height;
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->multisampled);
-    storage(gl_->multisampledColor, wanted, GL_RGBA8);
-    storage(gl_->multisampledDepth, wanted, GL_DEPTH_COMPONENT24);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl_->multisampledColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_RGBA8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               gl_->multisampledColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl_->multisampledDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_DEPTH_COMPONENT24, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                               gl_->multisampledDepth);
+    // A context that cannot multisample these buffers draws with one sample (the fallback).
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
       GLint got = 1;
       glBindRenderbuffer(GL_RENDERBUFFER, gl_->multisampledColor);
       glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
-      samples_ = std::max(1, static_cast<int>(got));
+      multisampledSamples_ = std::max(1, static_cast<int>(got));
     }
   }
-  // The picture; it has its own depth only when the passes draw into it.
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->picture);
-  storage(gl_->pictureColor, 0, GL_RGBA8);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            gl_->pictureColor);
-  if (samples_ == 1) storage(gl_->pictureDepth, 0, GL_DEPTH_COMPONENT24);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                            samples_ == 1 ? gl_->pictureDepth : 0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    throw ArgumentError("The offscreen framebuffer of " + std::to_string(w) + "x" +
-                        std::to_string(h) + " is incomplete");
+  samples_ = multisampledSamples_;
 }
 
 void Renderer::resize(int width, int height) {
@@ -239,6 +277,7 @@ void Renderer::prepareFrame() {
   gl_->meshes.meshes().sweep(f.number);
   gl_->textures.sweep(f.number);
   f.gather(engine_.scene(), settings_);
+  f.light.srgbTextures = gl_->textures.srgb();
   gl_->world.prepare(f);
   gl_->translucent.prepare(f);
 }
@@ -319,7 +358,17 @@ PixelImage Renderer::readPixels() {
 }
 
 void Renderer::saveScreenshot(const std::filesystem::path& path) {
-  const PixelImage image = readPixels();
+  PixelImage image;
+  if (settings_.samples > frameSamples_) {
+    // The same frame again, smoother: the scene has not moved since its render.
+    makeCurrent();
+    multisample(settings_.samples);
+    render();
+    image = readPixels();
+    multisample(frameSamples_);
+  } else {
+    image = readPixels();
+  }
   if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.pixels.data(),
                       image.width * 4))
     throw ArgumentError("Cannot write the screenshot " + path.string());

@@ -44,6 +44,10 @@ struct RenderSettings {
   int samples = 4;
   // Texels a side of the sun's shadow map; 0 for no shadows.
   int shadowMapSize = 2048;
+  // On a software rasteriser (currentContextIsSoftware()), where every frame drawn costs the
+  // CPU, frames are drawn with at most these; screenshots still have `samples`.
+  int softwareSamples = 1;
+  int softwareShadowMapSize = 1024;
   // Off: the renderer makes its own headless context. On: it draws with the GL (ES 3.0) context
   // current on the calling thread when it is made, such as a window's, which must stay current
   // for every call, the destructor included.
@@ -55,8 +59,7 @@ struct RenderSettings {
 };
 
 // Whether the GL context current on this thread draws on the CPU (its renderer string names a
-// software rasteriser). A window drawing every frame there does better with one sample a
-// pixel and a smaller shadow map; a few headless screenshots can afford the full picture.
+// software rasteriser, such as the one headless contexts and browser tests have).
 bool currentContextIsSoftware();
 
 // Pixels of the framebuffer, RGBA 8 bits per channel, top row first.
@@ -97,12 +100,13 @@ class Renderer final : public FrameSystem {
 
   // What the last render drew.
   PixelImage readPixels();
-  // Writes readPixels() as a PNG file (ArgumentError when it cannot be written).
+  // Writes the last render's picture as a PNG file (ArgumentError when it cannot be written),
+  // drawn again with RenderSettings::samples when frames are drawn with fewer.
   void saveScreenshot(const std::filesystem::path& path);
 
   const RenderSettings& settings() const { return settings_; }
-  // The samples per pixel the picture is drawn with: RenderSettings::samples, or what the
-  // context could give (1 when it gives no multisampling).
+  // The samples per pixel frames are drawn with: RenderSettings::samples (softwareSamples on a
+  // software rasteriser), or what the context could give (1 when it gives no multisampling).
   int samples() const { return samples_; }
   // The camera's projection times view for this framebuffer's aspect; OpenGL clip space.
   Mat4 viewProjection(const Camera& camera) const;
@@ -111,7 +115,10 @@ class Renderer final : public FrameSystem {
   struct Gl;
 
   void makeCurrent();
+  // The picture's buffers at the render size, and the multisampled ones for frames.
   void allocateFramebuffer();
+  // Draws with `wanted` samples from the next render on, or as many as the context allows.
+  void multisample(int wanted);
   // --- Steps of a render, in order ---
   void prepareFrame();
   void setDrawingState();
@@ -123,7 +130,9 @@ class Renderer final : public FrameSystem {
 
   Engine& engine_;
   RenderSettings settings_;
-  int samples_ = 1;
+  int frameSamples_ = 1;                // asked for every frame
+  int samples_ = 1;                     // what renders draw with now
+  int multisampledSamples_ = 0;         // what the multisampled buffers hold (0: not made)
   std::unique_ptr<GlContext> context_;  // null when drawing with the caller's context
   std::unique_ptr<Gl> gl_;
   std::unique_ptr<RenderFrame> frame_;

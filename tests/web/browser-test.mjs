@@ -127,7 +127,6 @@ await check('a screenshot of the phone screen shows the level, the arms and the 
   const png = await page.screenshot({ path: shotFile });
   const stick = await widgetCentre('Canvas/Joystick');
   const button = await widgetCentre('Canvas/RunButton');
-  const sky = await read('Player/CameraHolder/BaseKickback/WeaponKickback/CameraBob/MainCamera:Camera.backgroundColor');
   const seen = await page.evaluate(async ({ data, stick, button }) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + data;
@@ -156,8 +155,8 @@ await check('a screenshot of the phone screen shows the level, the arms and the 
       button: at(button.x, button.y) };
   }, { data: png.toString('base64'), stick, button });
   expect(seen.colours > 50, `a real picture: ${seen.colours} colours`);
-  const skyRgb = sky.slice(0, 3).map(c => Math.round(c * 255));
-  expect(seen.top.every((c, i) => Math.abs(c - skyRgb[i]) < 8), `sky at the top: ${seen.top}, not ${skyRgb}`);
+  const [sr, sg, sb] = seen.top;
+  expect(sb > 150 && sb > sr + 30 && sb > sg, `a blue sky at the top: ${seen.top}`);
   expect(seen.arms[0] > 50 && seen.arms[1] > 50, `both arms in view: ${seen.arms} skin pixels`);
   expect(Math.min(...seen.stick) > 200, `the joystick's light handle: ${seen.stick}`);
   const [r, gr, b] = seen.button;

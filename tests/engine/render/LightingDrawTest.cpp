@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "RenderFixture.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Texture.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sky.h"
 #include "support/ProjectAssets.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -117,6 +120,8 @@ TEST_F(Lighting, TheGridTexturesMetreLinesAreOneMetreApartInThePicture) {
 
 // A box turned about the view's axis has slanted edges against the background: multisampled,
 // pixels along them take colours between the two; with one sample they are one or the other.
+// On a software rasteriser frames are drawn with one sample, and a screenshot draws its frame
+// again multisampled.
 TEST_F(Lighting, EdgesAreSmoothWithMultisamplingAndHardWithout) {
   hideFloor();
   box->transform().setEulerAngles({0, 0, 30});
@@ -131,15 +136,36 @@ TEST_F(Lighting, EdgesAreSmoothWithMultisamplingAndHardWithout) {
       }
     return n;
   };
+  const auto remake = [&](engine::RenderSettings settings) {
+    renderer.reset();
+    settings.width = kWidth;
+    settings.height = kHeight;
+    renderer = std::make_unique<engine::Renderer>(engine, settings);
+  };
+
+  remake({.samples = 4, .softwareSamples = 4});
   // Every OpenGL ES 3.0 context allows four samples.
   EXPECT_EQ(renderer->samples(), 4) << "four asked for";
   EXPECT_GT(between(draw()), 30) << "the edges' pixels";
 
-  renderer.reset();
-  renderer = std::make_unique<engine::Renderer>(
-      engine, engine::RenderSettings{.width = kWidth, .height = kHeight, .samples = 1});
+  remake({.samples = 1});
   EXPECT_EQ(renderer->samples(), 1);
   EXPECT_EQ(between(draw()), 0) << "one sample a pixel";
+
+  remake({});
+  const engine::PixelImage frame = draw();
+  const auto path = test::tempDir("lighting") / "edges.png";
+  renderer->saveScreenshot(path);
+  const auto shot = engine::decodeTexture(test::readFile(path), "edges.png");
+  const engine::PixelImage picture{shot->width, shot->height, shot->pixels};
+  EXPECT_GT(between(picture), 30) << "the screenshot is multisampled";
+  if (engine::currentContextIsSoftware()) {
+    EXPECT_EQ(renderer->samples(), 1) << "frames drawn on the CPU have one sample";
+    EXPECT_EQ(between(frame), 0);
+    EXPECT_EQ(between(renderer->readPixels()), between(picture)) << "the picture last drawn";
+    EXPECT_EQ(between(draw()), 0) << "and the next frame is cheap again";
+  }
+  std::filesystem::remove(path);
 }
 
 // The sun from overhead down to below the horizon, under a sky: the picture is never black or

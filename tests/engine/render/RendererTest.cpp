@@ -116,9 +116,11 @@ TEST_F(Render, AMeshRendererFromSceneDataDrawsItsShape) {
 }
 
 TEST_F(Render, TheScreenshotIsAPngOfThePictureTopRowFirst) {
-  const engine::PixelImage image = draw();
+  draw();
   const auto path = test::tempDir("render") / "shot.png";
   renderer->saveScreenshot(path);
+  // What the screenshot drew (again, with more samples, where frames have fewer).
+  const engine::PixelImage image = renderer->readPixels();
 
   std::ifstream in(path, std::ios::binary);
   char signature[8] = {};

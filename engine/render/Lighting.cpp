@@ -57,7 +57,8 @@ LightingUniforms::LightingUniforms(const GlProgram& p)
       exposure_(p.uniform("uExposure")),
       shadows_(p.uniform("uShadows")),
       shadowMap_(p.uniform("uShadowMap")),
-      shadowTexel_(p.uniform("uShadowTexel")) {}
+      shadowTexel_(p.uniform("uShadowTexel")),
+      srgbTextures_(p.uniform("uSrgbTextures")) {}
 
 void LightingUniforms::set(const FrameLighting& l, Vec3 eye) const {
   glUniform3fv(eye_, 1, glm::value_ptr(eye));
@@ -73,6 +74,7 @@ void LightingUniforms::set(const FrameLighting& l, Vec3 eye) const {
   glUniform1i(shadows_, l.shadows);
   glUniform1i(shadowMap_, kShadowUnit);
   glUniform1f(shadowTexel_, l.shadowTexel);
+  glUniform1i(srgbTextures_, l.srgbTextures);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, l.shadowMap);
   glActiveTexture(GL_TEXTURE0);

@@ -30,6 +30,9 @@ struct FrameLighting {
   float shadowTexel = 0.0f;   // one texel, in map coordinates
   float shadowOffset = 0.0f;  // m along the normal a receiver looks up its shadow from
   GLuint shadowMap = 0;
+  // Whether textures are sampled in linear light already (sRGB textures), else decoded by the
+  // shaders.
+  bool srgbTextures = true;
 };
 
 // The scene's light: from `sun` and `sky` where there are (either may be null), else from
@@ -49,7 +52,7 @@ class LightingUniforms {
 
  private:
   GLint eye_, toSun_, sunColor_, skyAmbient_, groundAmbient_, zenith_, horizon_, below_,
-      fogDensity_, exposure_, shadows_, shadowMap_, shadowTexel_;
+      fogDensity_, exposure_, shadows_, shadowMap_, shadowTexel_, srgbTextures_;
 };
 
 }  // namespace engine

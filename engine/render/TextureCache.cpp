@@ -12,15 +12,15 @@ void setSampling() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-GLuint upload(int width, int height, const void* pixels) {
+GLuint upload(int width, int height, const void* pixels, bool srgb) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Texels are stored as painted (sRGB); the sampler hands shaders linear light, and filters
   // and builds the smaller mipmaps in it.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels);
   glGenerateMipmap(GL_TEXTURE_2D);
   setSampling();
   return id;
@@ -28,9 +28,9 @@ GLuint upload(int width, int height, const void* pixels) {
 
 }  // namespace
 
-TextureCache::TextureCache() {
+TextureCache::TextureCache(bool srgb) : srgb_(srgb) {
   const uint8_t white[4] = {255, 255, 255, 255};
-  white_ = upload(1, 1, white);
+  white_ = upload(1, 1, white, srgb_);
 }
 
 TextureCache::~TextureCache() {
@@ -49,7 +49,7 @@ GLuint TextureCache::textureFor(const std::shared_ptr<const Texture>& texture, i
   }
   if (!entry.id) {
     entry.source = texture;
-    entry.id = upload(texture->width, texture->height, texture->pixels.data());
+    entry.id = upload(texture->width, texture->height, texture->pixels.data(), srgb_);
     // Four bytes a texel, and a third more for the smaller mipmaps.
     entry.bytes =
         static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 16 / 3;

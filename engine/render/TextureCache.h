@@ -1,9 +1,11 @@
 #pragma once
 // Textures (engine/assets/Texture.h) as GL textures, shared by whatever draws with them
 // (materials, terrain layers): uploaded when first drawn as sRGB, so that shaders read them in
-// linear light, with mipmaps, repeating, filtered trilinearly. One that no draw has asked for in
-// kUnusedFrames renders, or whose asset is gone, is freed. Needs the renderer's GL context
-// current.
+// linear light, with mipmaps, repeating, filtered trilinearly. A cache made without sRGB
+// textures (for software rasterisers, which decode sRGB texels slowly) uploads the bytes as
+// they are and leaves the decoding to the shaders (lighting.glsl, surfaceTexel). One that no draw
+// has asked for in kUnusedFrames renders, or whose asset is gone, is freed. Needs the renderer's GL
+// context current.
 
 #include <GLES3/gl3.h>
 
@@ -20,7 +22,7 @@ class TextureCache {
  public:
   static constexpr int64_t kUnusedFrames = 300;
 
-  TextureCache();
+  explicit TextureCache(bool srgb = true);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -30,6 +32,8 @@ class TextureCache {
   void sweep(int64_t frame);
 
   size_t size() const { return textures_.size(); }
+  // Whether sampling gives linear light (sRGB textures) or the stored bytes.
+  bool srgb() const { return srgb_; }
   // What the uploaded textures take on the GPU, mipmaps included.
   size_t bytes() const;
 
@@ -41,6 +45,7 @@ class TextureCache {
     size_t bytes = 0;
   };
 
+  bool srgb_;
   GLuint white_ = 0;
   std::unordered_map<const Texture*, Entry> textures_;
   int64_t lastSweep_ = 0;

@@ -15,6 +15,14 @@ uniform float uExposure;
 uniform bool uShadows;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowTexel;  // one texel of the map, in map units
+uniform bool uSrgbTextures;  // the sampler decodes sRGB; else the texel is decoded here
+
+// A surface texture's texel in linear light. Without sRGB textures (software rasterisers) the
+// stored bytes are decoded here, squared: close to sRGB's curve, and cheap.
+vec4 surfaceTexel(sampler2D s, vec2 uv) {
+  vec4 t = texture(s, uv);
+  return uSrgbTextures ? t : vec4(t.rgb * t.rgb, t.a);
+}
 
 // The sky's colour in direction `dir` (unit), without the sun's disc: the fog takes it too.
 vec3 skyColor(vec3 dir) {

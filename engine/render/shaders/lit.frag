@@ -31,7 +31,7 @@ void main() {
     n = normalize(n + 0.2 * tilt);
   }
   vec4 albedo = uColor * vec4(vColor, 1.0);
-  if (uTextured) albedo *= texture(uTexture, vUv);
+  if (uTextured) albedo *= surfaceTexel(uTexture, vUv);
   vec3 lit = shade(albedo.rgb, n, toEye, sunlight(vShadow), uSpecular, uShininess) + uEmissive;
   fragColor = vec4(toPicture(fogged(lit, vWorld)), albedo.a);
 }

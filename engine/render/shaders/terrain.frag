@@ -20,10 +20,10 @@ out vec4 fragColor;
 void main() {
   vec4 w = texture(uWeights, vGround / uExtent);
   w *= vec4(greaterThan(ivec4(uLayerCount), ivec4(0, 1, 2, 3)));
-  vec3 c0 = texture(uLayer0, vGround * uTileScale[0]).rgb;
-  vec3 mixed = w.x * c0 + w.y * texture(uLayer1, vGround * uTileScale[1]).rgb +
-               w.z * texture(uLayer2, vGround * uTileScale[2]).rgb +
-               w.w * texture(uLayer3, vGround * uTileScale[3]).rgb;
+  vec3 c0 = surfaceTexel(uLayer0, vGround * uTileScale[0]).rgb;
+  vec3 mixed = w.x * c0 + w.y * surfaceTexel(uLayer1, vGround * uTileScale[1]).rgb +
+               w.z * surfaceTexel(uLayer2, vGround * uTileScale[2]).rgb +
+               w.w * surfaceTexel(uLayer3, vGround * uTileScale[3]).rgb;
   float total = w.x + w.y + w.z + w.w;
   vec3 albedo = total > 0.001 ? mixed / total : c0;
   vec3 toEye = normalize(uEye - vWorld);

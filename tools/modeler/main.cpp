@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/AtomicFile.h"
+#include "common/GeneratorMain.h"
 
 namespace {
 
@@ -251,26 +252,12 @@ std::string json(const std::string& name, const Mesh& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: umbral_modeler OUTPUT_DIR NAME...\n");
-    return 2;
-  }
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
-  for (int a = 2; a < argc; ++a) {
-    const std::string name = argv[a];
-    const Recipe* recipe = nullptr;
-    for (const Recipe& r : kRecipes)
-      if (name == r.name) recipe = &r;
-    if (!recipe) {
-      std::fprintf(stderr, "umbral_modeler: no model named '%s'\n", name.c_str());
-      return 2;
-    }
-    const std::filesystem::path file = out / (name + ".model.json");
-    if (!writeAtomically(file, json(name, recipe->make()))) {
-      std::fprintf(stderr, "umbral_modeler: cannot write %s\n", file.string().c_str());
-      return 1;
-    }
-  }
-  return 0;
+  return generatorMain(
+      argc, argv, "umbral_modeler", "model", kRecipes,
+      [](const std::filesystem::path& out, const std::string& name, const Recipe& recipe) {
+        const std::filesystem::path file = out / (name + ".model.json");
+        if (writeAtomically(file, json(name, recipe.make()))) return 0;
+        std::fprintf(stderr, "umbral_modeler: cannot write %s\n", file.string().c_str());
+        return 1;
+      });
 }

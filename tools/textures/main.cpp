@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "common/GeneratorMain.h"
+
 namespace {
 
 constexpr int kSize = 128;
@@ -230,39 +232,27 @@ constexpr Recipe kRecipes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: umbral_textures OUTPUT_DIR NAME...\n");
-    return 2;
-  }
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
-  for (int a = 2; a < argc; ++a) {
-    const std::string name = argv[a];
-    const Recipe* recipe = nullptr;
-    for (const Recipe& r : kRecipes)
-      if (name == r.name) recipe = &r;
-    if (!recipe) {
-      std::fprintf(stderr, "umbral_textures: no texture named '%s'\n", name.c_str());
-      return 2;
-    }
-    const int seed = seedOf(name);
-    const int size = recipe->size;
-    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 3);
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        const Rgb c =
-            recipe->texel((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
-                          (static_cast<float>(y) + 0.5f) / static_cast<float>(size), seed);
-        uint8_t* p = &pixels[(static_cast<size_t>(y) * size + static_cast<size_t>(x)) * 3];
-        p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
-        p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
-        p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
-      }
-    const std::string file = (out / (name + ".png")).string();
-    if (!stbi_write_png(file.c_str(), size, size, 3, pixels.data(), size * 3)) {
-      std::fprintf(stderr, "umbral_textures: cannot write %s\n", file.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  return generatorMain(
+      argc, argv, "umbral_textures", "texture", kRecipes,
+      [](const std::filesystem::path& out, const std::string& name, const Recipe& recipe) {
+        const int seed = seedOf(name);
+        const int size = recipe.size;
+        std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 3);
+        for (int y = 0; y < size; ++y)
+          for (int x = 0; x < size; ++x) {
+            const Rgb c =
+                recipe.texel((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
+                             (static_cast<float>(y) + 0.5f) / static_cast<float>(size), seed);
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * size + static_cast<size_t>(x)) * 3];
+            p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
+            p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
+            p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
+          }
+        const std::string file = (out / (name + ".png")).string();
+        if (!stbi_write_png(file.c_str(), size, size, 3, pixels.data(), size * 3)) {
+          std::fprintf(stderr, "umbral_textures: cannot write %s\n", file.c_str());
+          return 1;
+        }
+        return 0;
+      });
 }

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Subsystems.h"
 #include "engine/scene/SceneLoader.h"
@@ -124,6 +127,32 @@ TEST_F(DemoPicture, DrawsTheOnScreenControlsWhereTheirLayoutPutsThem) {
   const auto [rx, ry] = centreOf("Canvas/RunButton");
   EXPECT_LT(distance(withControls.at((jx + rx) / 2, jy), without.at((jx + rx) / 2, jy)), 0.02f);
   EXPECT_LT(distance(withControls.at(rx, 40), without.at(rx, 40)), 0.02f);
+}
+
+// A wall right in front of the eyes, nearer than the fists reach (as when the player walks into
+// one): the arms camera still draws the arms over it; without that camera the wall hides them.
+TEST_F(DemoPicture, TheArmsAreDrawnOverAWallThePlayerIsPushedAgainst) {
+  const std::string rig = "Player/CameraHolder/BaseKickback/WeaponKickback/CameraBob/";
+  const engine::Transform& eye = object(rig + "MainCamera").transform();
+  auto& wall = engine.scene()->createObject("Wall");
+  wall.transform().setPosition(eye.position() + eye.forward() * 0.3f);
+  wall.transform().setRotation(eye.rotation());
+  auto& mesh = wall.addComponent<engine::MeshRenderer>();
+  mesh.size = {6, 6, 0.05f};
+  mesh.color = {0.35f, 0.38f, 0.45f, 1};
+  object("Canvas").setActive(false);
+  frames(1);
+  const engine::PixelImage withArms = picture();
+  object(rig + "ArmsCamera").getComponent<engine::Camera>()->setEnabled(false);
+  frames(1);
+  const engine::PixelImage wallOnly = picture();
+  // Where the arms are, the two pictures differ.
+  int arms = 0;
+  for (int y = kHeight / 2; y < kHeight; y += 2)
+    for (int x = 0; x < kWidth; x += 2) {
+      arms += distance(withArms.at(x, y), wallOnly.at(x, y)) > 0.15f;
+    }
+  EXPECT_GT(arms, 2000) << "the arms drawn over the wall";
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace {
 
 [[maybe_unused]] const auto kRegistration =
     registerComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
-      t.doc("A shape drawn in one colour: a built-in primitive or a triangle mesh.");
+      t.doc(
+          "A shape drawn in its colour or material: a built-in primitive, a triangle mesh or a "
+          "model.");
       t.field("primitive", &MeshRenderer::primitive);
       t.field("size", &MeshRenderer::size).unit("m");
       t.field("radius", &MeshRenderer::radius).range(0, 1e6).unit("m");

@@ -6,6 +6,9 @@ namespace engine {
 namespace {
 
 [[maybe_unused]] const auto kRegistration = registerComponent<Sky>("Sky", [](auto& t) {
+  t.doc(
+      "The sky behind the level, with the sun's disc; its colours also light the level from "
+      "above and below, and its fog thickens with distance.");
   t.field("zenithColor", &Sky::zenithColor);
   t.field("horizonColor", &Sky::horizonColor);
   t.field("groundColor", &Sky::groundColor);

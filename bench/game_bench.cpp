@@ -34,7 +34,7 @@ struct Demo {
                                                .samples = samples,
                                                .shadowMapSize = shadowMapSize,
                                                .softwareSamples = samples,
-                                               .softwareShadowMapSize = shadowMapSize};
+                                               .softwareShadows = shadowMapSize > 0};
     systems = std::make_unique<engine::Subsystems>(engine, settings);
     start();
   }

@@ -74,10 +74,10 @@ struct Renderer::Gl {
   TranslucentPass translucent{meshes};
   CanvasPass canvas;
 
-  Gl(const RenderSettings& settings, int shadowMapSize, bool software)
+  Gl(const RenderSettings& settings, bool software)
       : textures(!software),
         font(settings.fontPath),
-        shadows(meshes.meshes(), shadowMapSize),
+        shadows(meshes.meshes(), settings.shadowMapSize),
         canvas(quads, font, settings.assetRoot) {
     for (GLuint* f : {&picture, &multisampled})
       glGenFramebuffers(1, f);
@@ -131,13 +131,13 @@ Renderer::Renderer(Engine& engine, RenderSettings settings) : engine_(engine), s
     context_ = std::make_unique<GlContext>();
   }
   frameSamples_ = settings_.samples;
-  int shadowMapSize = settings_.shadowMapSize;
   const bool software = currentContextIsSoftware();
   if (software) {
     frameSamples_ = std::min(frameSamples_, settings_.softwareSamples);
-    shadowMapSize = std::min(shadowMapSize, settings_.softwareShadowMapSize);
+    frameShadows_ = settings_.softwareShadows;
   }
-  gl_ = std::make_unique<Gl>(settings_, shadowMapSize, software);
+  shadowsNow_ = frameShadows_;
+  gl_ = std::make_unique<Gl>(settings_, software);
   frame_ = std::make_unique<RenderFrame>();
   allocateFramebuffer();
   engine_.input().setScreenSize(settings_.width, settings_.height);
@@ -301,7 +301,7 @@ void Renderer::setDrawingState() {
 // The sun's shadow map round the first camera, once for every camera.
 void Renderer::drawShadows() {
   RenderFrame& f = *frame_;
-  if (!f.cameras.empty()) gl_->shadows.render(f, *f.cameras.front(), f.light);
+  if (shadowsNow_ && !f.cameras.empty()) gl_->shadows.render(f, *f.cameras.front(), f.light);
 }
 
 void Renderer::bindPicture() {
@@ -359,12 +359,14 @@ PixelImage Renderer::readPixels() {
 
 void Renderer::saveScreenshot(const std::filesystem::path& path) {
   PixelImage image;
-  if (settings_.samples > frameSamples_) {
-    // The same frame again, smoother: the scene has not moved since its render.
+  if (settings_.samples > frameSamples_ || !frameShadows_) {
+    // The same frame again, smoother and shadowed: the scene has not moved since its render.
     makeCurrent();
     multisample(settings_.samples);
+    shadowsNow_ = true;
     render();
     image = readPixels();
+    shadowsNow_ = frameShadows_;
     multisample(frameSamples_);
   } else {
     image = readPixels();

@@ -45,9 +45,10 @@ struct RenderSettings {
   // Texels a side of the sun's shadow map; 0 for no shadows.
   int shadowMapSize = 2048;
   // On a software rasteriser (currentContextIsSoftware()), where every frame drawn costs the
-  // CPU, frames are drawn with at most these; screenshots still have `samples`.
+  // CPU, frames are drawn with at most `softwareSamples` and, unless `softwareShadows`, without
+  // the sun's shadow map; screenshots still have `samples` and the map.
   int softwareSamples = 1;
-  int softwareShadowMapSize = 1024;
+  bool softwareShadows = false;
   // Off: the renderer makes its own headless context. On: it draws with the GL (ES 3.0) context
   // current on the calling thread when it is made, such as a window's, which must stay current
   // for every call, the destructor included.
@@ -130,6 +131,8 @@ class Renderer final : public FrameSystem {
 
   Engine& engine_;
   RenderSettings settings_;
+  bool frameShadows_ = true;            // whether frames draw the shadow map
+  bool shadowsNow_ = true;              // whether this render does
   int frameSamples_ = 1;                // asked for every frame
   int samples_ = 1;                     // what renders draw with now
   int multisampledSamples_ = 0;         // what the multisampled buffers hold (0: not made)

@@ -51,11 +51,28 @@ class Lighting : public test::RenderFixture {
     camera->transform().setRotation(engine::lookRotation(towards - from, up));
   }
   void hideFloor() { engine.scene()->findByName("Floor")->setActive(false); }
+  // A renderer of the fixture's size with `settings` in place of the fixture's.
+  void remake(engine::RenderSettings settings) {
+    renderer.reset();
+    settings.width = kWidth;
+    settings.height = kHeight;
+    renderer = std::make_unique<engine::Renderer>(engine, settings);
+  }
+  // The picture a screenshot writes.
+  engine::PixelImage screenshot() {
+    const auto path = test::tempDir("lighting") / "shot.png";
+    renderer->saveScreenshot(path);
+    const auto shot = engine::decodeTexture(test::readFile(path), "shot.png");
+    std::filesystem::remove(path);
+    return {shot->width, shot->height, shot->pixels};
+  }
 };
 
 // A plate high above the floor, out of the camera's view, shadows the floor the camera looks
-// at; without the plate, or with the sun's shadows off, that floor is lit.
+// at; without the plate, or with the sun's shadows off, that floor is lit. On a software
+// rasteriser frames leave the shadow map out unless asked, and screenshots have it.
 TEST_F(Lighting, AFloorInTheSunsShadowIsDarkerThanTheSameFloorInItsLight) {
+  remake({.softwareShadows = true});
   box->gameObject().setActive(false);
   look({0, 3, -5}, {0, 0, -2});
   engine::DirectionalLight& sun = addSun({0, -1, 0.087f});  // nearly overhead
@@ -76,6 +93,15 @@ TEST_F(Lighting, AFloorInTheSunsShadowIsDarkerThanTheSameFloorInItsLight) {
   EXPECT_GT(brightness(shadowed), 0.05f) << "the sky's light still reaches it";
   EXPECT_TRUE(test::near(unshadowed, lit)) << "a sun that casts no shadows";
   EXPECT_TRUE(test::near(notCasting, lit)) << "a renderer that casts none";
+
+  plate.castShadows = true;
+  remake({});
+  const Rgba frame = draw().at(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(test::near(screenshot().at(kWidth / 2, kHeight / 2), shadowed, 4.0f / 255.0f))
+      << "a screenshot has the shadow";
+  if (engine::currentContextIsSoftware()) {
+    EXPECT_TRUE(test::near(frame, lit)) << "a frame drawn on the CPU has none";
+  }
 }
 
 // Looking straight down from 1.5 m at the project's grid material, the metre lines cross the
@@ -136,13 +162,6 @@ TEST_F(Lighting, EdgesAreSmoothWithMultisamplingAndHardWithout) {
       }
     return n;
   };
-  const auto remake = [&](engine::RenderSettings settings) {
-    renderer.reset();
-    settings.width = kWidth;
-    settings.height = kHeight;
-    renderer = std::make_unique<engine::Renderer>(engine, settings);
-  };
-
   remake({.samples = 4, .softwareSamples = 4});
   // Every OpenGL ES 3.0 context allows four samples.
   EXPECT_EQ(renderer->samples(), 4) << "four asked for";
@@ -154,10 +173,7 @@ TEST_F(Lighting, EdgesAreSmoothWithMultisamplingAndHardWithout) {
 
   remake({});
   const engine::PixelImage frame = draw();
-  const auto path = test::tempDir("lighting") / "edges.png";
-  renderer->saveScreenshot(path);
-  const auto shot = engine::decodeTexture(test::readFile(path), "edges.png");
-  const engine::PixelImage picture{shot->width, shot->height, shot->pixels};
+  const engine::PixelImage picture = screenshot();
   EXPECT_GT(between(picture), 30) << "the screenshot is multisampled";
   if (engine::currentContextIsSoftware()) {
     EXPECT_EQ(renderer->samples(), 1) << "frames drawn on the CPU have one sample";
@@ -165,7 +181,6 @@ TEST_F(Lighting, EdgesAreSmoothWithMultisamplingAndHardWithout) {
     EXPECT_EQ(between(renderer->readPixels()), between(picture)) << "the picture last drawn";
     EXPECT_EQ(between(draw()), 0) << "and the next frame is cheap again";
   }
-  std::filesystem::remove(path);
 }
 
 // The sun from overhead down to below the horizon, under a sky: the picture is never black or

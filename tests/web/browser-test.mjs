@@ -98,6 +98,9 @@ async function widgetCentre(object) {
   return { x, y: viewport.height - y, size: size[0] * scale };  // rows from the top
 }
 
+// Whether the page's console has shown a line ending in `text`.
+const logged = text => consoleLines.some(line => line.endsWith(text));
+
 const yawOf = angles => angles[1];
 const turned = (from, to) => ((to - from + 540) % 360) - 180;  // degrees, shortest way
 let ready = false;
@@ -119,6 +122,27 @@ await check('the page loads and shows the first frame', async () => {
   // The player settles on the floor before the fingers go down.
   await waitFor('Player:PlayerController.isGrounded', v => v === true, 'the player lands');
   ready = true;
+});
+
+// The app-open ad covers the game when the loading screen ends (10 s of game time in) and
+// takes every touch until it is closed. Touches come after it, however slowly frames come.
+await check('the app-open ad covers the game once loaded, and Escape closes it', async () => {
+  expect(ready, 'no game');
+  const deadline = Date.now() + 120_000;
+  const shown = 'App open ad full screen content opened.';
+  while (!logged(shown)) {
+    expect(!logged('App open ad is not ready yet.'), 'the ad had not loaded when the loading screen ended');
+    expect(Date.now() < deadline, 'no app-open ad');
+    await frames(1);
+  }
+  // Its close button, and so Escape, come after a countdown.
+  while (!logged('App open ad full screen content closed.')) {
+    expect(Date.now() < deadline, 'the app-open ad does not close');
+    await page.keyboard.down('Escape');
+    await frames(2);
+    await page.keyboard.up('Escape');
+    await frames(1);
+  }
 });
 
 await check('a screenshot of the phone screen shows the level, the arms and the controls', async () => {
@@ -151,7 +175,8 @@ await check('a screenshot of the phone screen shows the level, the arms and the 
     const arms = [0, 0];
     for (let y = height / 2; y < height; y += 2) for (let x = 0; x < width; x += 2)
       if (shade(at(x, y))) arms[x < width / 2 ? 0 : 1] += 1;
-    return { colours: colours.size, top: at(width / 2, 2), arms, stick: at(stick.x, stick.y),
+    // The sky above the signs, left of the banner ad at the top's middle.
+    return { colours: colours.size, top: at(width * 0.2, 2), arms, stick: at(stick.x, stick.y),
       button: at(button.x, button.y) };
   }, { data: png.toString('base64'), stick, button });
   expect(seen.colours > 50, `a real picture: ${seen.colours} colours`);
@@ -210,13 +235,32 @@ await check('a tap punches', async () => {
   expect(ready, 'no game');
   const arm = 'Player/CameraHolder/BaseKickback/WeaponKickback/ArmsBob/Arms/RightArm.localPosition';
   const rest = await read(arm);
+  // The punch is over in under half a second: at a few frames a second it may start and end
+  // between two reads from here, so the page keeps the arm's place in every frame.
+  await page.evaluate(watch => {
+    const seen = window.armTrack = [];
+    const step = () => {
+      if (window.armTrack !== seen) return;
+      seen.push(umbral.read(watch).value[2]);
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  }, arm);
   const at = { id: 0, x: viewport.width * 0.62, y: viewport.height * 0.35 };
   await touch('touchStart', [at]);
   await frames(1);
   await touch('touchEnd', []);
   // The fist goes forward and comes back.
-  await waitFor(arm, p => p[2] > rest[2] + 0.1, 'the right arm punches', 5);
-  await waitFor(arm, p => Math.abs(p[2] - rest[2]) < 1e-3, 'and comes back', 5);
+  const deadline = Date.now() + 5000;
+  let track = [];
+  const out = () => track.some(z => z > rest[2] + 0.1);
+  while (!(out() && Math.abs(track[track.length - 1] - rest[2]) < 1e-3) && Date.now() < deadline) {
+    await frames(1);
+    track = await page.evaluate(() => window.armTrack);
+  }
+  await page.evaluate(() => { window.armTrack = null; });
+  expect(out(), `the right arm punches: its z ${track.map(z => z.toFixed(2))} from ${rest[2]}`);
+  expect(Math.abs(track[track.length - 1] - rest[2]) < 1e-3, `and comes back: ${track.map(z => z.toFixed(2))}`);
 });
 
 await check('the game follows the phone turned upright and back', async () => {

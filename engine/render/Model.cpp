@@ -33,6 +33,46 @@ std::vector<Vec3> triples(const nlohmann::json& json, const char* key, const std
   return out;
 }
 
+// A skinned model's bones and per-vertex weights, when it names bones.
+void readSkin(const nlohmann::json& json, const std::string& source, Model& model) {
+  const auto bones = json.find("bones");
+  if (bones == json.end()) return;
+  if (!bones->is_array() || bones->empty())
+    throw ArgumentError(source + ": 'bones' must be a list of paths");
+  for (const nlohmann::json& b : *bones) {
+    if (!b.is_string() || b.get<std::string>().empty())
+      throw ArgumentError(source + ": 'bones' must be a list of paths");
+    model.bones.push_back(b.get<std::string>());
+  }
+  const size_t n = model.positions.size();
+  const auto indices = json.find("boneIndices");
+  if (indices == json.end() || !indices->is_array() || indices->size() != 4 * n)
+    throw ArgumentError(source + ": 'boneIndices' must hold four bones per vertex");
+  for (size_t i = 0; i < indices->size(); ++i) {
+    const nlohmann::json& v = (*indices)[i];
+    if (!v.is_number_unsigned() || v.get<uint64_t>() >= model.bones.size())
+      throw ArgumentError(source + ": bone index entry " + std::to_string(i) +
+                          " is not one of the " + std::to_string(model.bones.size()) + " bones");
+    model.boneIndices.push_back(static_cast<int32_t>(v.get<uint64_t>()));
+  }
+  const auto weights = json.find("boneWeights");
+  if (weights == json.end() || !weights->is_array() || weights->size() != 4 * n)
+    throw ArgumentError(source + ": 'boneWeights' must hold four weights per vertex");
+  model.boneWeights.resize(n);
+  for (size_t i = 0; i < weights->size(); ++i) {
+    const nlohmann::json& v = (*weights)[i];
+    if (!v.is_number() || !(v.get<double>() >= 0.0) || !std::isfinite(v.get<double>()))
+      throw ArgumentError(source + ": bone weight entry " + std::to_string(i) +
+                          " is not a finite number of 0 or more");
+    model.boneWeights[i / 4][static_cast<int>(i % 4)] = v.get<float>();
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Vec4 w = model.boneWeights[i];
+    if (!(w.x + w.y + w.z + w.w > 0.0f))
+      throw ArgumentError(source + ": vertex " + std::to_string(i) + "'s bone weights add up to 0");
+  }
+}
+
 }  // namespace
 
 ModelPtr readModel(std::string_view text, const std::string& source) {
@@ -66,6 +106,7 @@ ModelPtr readModel(std::string_view text, const std::string& source) {
                           std::to_string(n) + " vertices");
     model->indices.push_back(static_cast<uint32_t>(v.get<uint64_t>()));
   }
+  readSkin(json, source, *model);
   return model;
 }
 

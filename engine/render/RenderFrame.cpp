@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Sky.h"
 #include "engine/render/TextMesh.h"
 
@@ -36,6 +37,7 @@ bool CameraView::sees(const GameObject& object) const {
 void RenderFrame::gather(const Scene* scene, const RenderSettings& settings) {
   cameras.clear();
   meshes.clear();
+  skinned.clear();
   texts.clear();
   particles.clear();
   sun = scene ? firstActive<DirectionalLight>(*scene) : nullptr;
@@ -45,6 +47,8 @@ void RenderFrame::gather(const Scene* scene, const RenderSettings& settings) {
   gatherActive(*scene, cameras);
   gatherActive(*scene, meshes);
   gatherActive(*scene, texts);
+  for (const SkinnedMeshRenderer* s : scene->componentSet<SkinnedMeshRenderer>())
+    if (s->isActiveAndEnabled() && s->bound()) skinned.push_back(s);
   for (const ParticleSystem* p : scene->componentSet<ParticleSystem>())
     if (p->isActiveAndEnabled() && p->particleCount() > 0) particles.push_back(p);
   // Lowest depth first. An insertion sort: cameras are few, and std::stable_sort may take a

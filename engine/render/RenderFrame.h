@@ -17,6 +17,7 @@ class GameObject;
 class MeshRenderer;
 class ParticleSystem;
 class Scene;
+class SkinnedMeshRenderer;
 class Sky;
 class TextMesh;
 struct RenderSettings;
@@ -36,8 +37,9 @@ struct CameraView {
 struct RenderFrame {
   // Active and enabled, lowest depth first, ties in the order they were added.
   std::vector<const Camera*> cameras;
-  std::vector<const MeshRenderer*> meshes;  // active and enabled
-  std::vector<const TextMesh*> texts;       // active and enabled
+  std::vector<const MeshRenderer*> meshes;          // active and enabled
+  std::vector<const SkinnedMeshRenderer*> skinned;  // active, enabled and bound
+  std::vector<const TextMesh*> texts;               // active and enabled
   // Active, enabled and with live particles.
   std::vector<const ParticleSystem*> particles;
   // The first active, enabled sun and sky, or null; and the light of the render.

@@ -77,7 +77,7 @@ struct Renderer::Gl {
   Gl(const RenderSettings& settings, bool software)
       : textures(!software),
         font(settings.fontPath),
-        shadows(meshes.meshes(), settings.shadowMapSize),
+        shadows(meshes.meshes(), meshes.skinnedMeshes(), settings.shadowMapSize),
         canvas(quads, font, settings.assetRoot) {
     for (GLuint* f : {&picture, &multisampled})
       glGenFramebuffers(1, f);
@@ -275,6 +275,7 @@ void Renderer::prepareFrame() {
   ++f.number;
   f.time = static_cast<float>(std::fmod(engine_.time().time(), kTimeWrap));
   gl_->meshes.meshes().sweep(f.number);
+  gl_->meshes.skinnedMeshes().sweep();
   gl_->textures.sweep(f.number);
   f.gather(engine_.scene(), settings_);
   f.light.srgbTextures = gl_->textures.srgb();

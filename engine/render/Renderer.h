@@ -4,7 +4,8 @@
 // Every active, enabled Camera draws, lowest depth first. Each clears depth; the lowest-depth
 // one also clears colour to its background colour. A camera draws what is on a layer in its
 // culling mask in two passes: the world pass (engine/render/WorldPass.h: opaque MeshRenderers,
-// lit by one directional light and an ambient term, the terrains, then world text) and the
+// lit by one directional light and an ambient term, the SkinnedMeshRenderers in their bones'
+// last pose, skinned on the GPU, the terrains, then world text) and the
 // translucent pass
 // (TranslucentPass.h: see-through MeshRenderers farthest first, then particles). Last, over the
 // whole picture and whatever the layers, the canvas pass (CanvasPass.h) draws the

@@ -15,8 +15,11 @@
 #include "engine/render/MeshCache.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/render/SkinnedMeshCache.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/shaders/shadow.frag.h"
 #include "engine/render/shaders/shadow.vert.h"
+#include "engine/render/shaders/skinned-shadow.vert.h"
 
 namespace engine {
 namespace {
@@ -40,11 +43,15 @@ Mat4 shadowViewProjection(Vec3 toSun, Vec3 centre, float radius, float depth, in
   return projection * snap * view;
 }
 
-ShadowPass::ShadowPass(MeshCache& meshes, int size)
+ShadowPass::ShadowPass(MeshCache& meshes, SkinnedMeshCache& skinnedMeshes, int size)
     : meshes_(meshes),
+      skinnedMeshes_(skinnedMeshes),
       size_(std::max(size, 0)),
-      program_("shadow", shaders::kShadowVert, shaders::kShadowFrag) {
+      program_("shadow", shaders::kShadowVert, shaders::kShadowFrag),
+      skinnedProgram_("skinned shadow", shaders::kSkinnedShadowVert, shaders::kShadowFrag) {
   lightModelViewProjection_ = program_.uniform("uLightModelViewProjection");
+  skinnedLightModelViewProjection_ = skinnedProgram_.uniform("uLightModelViewProjection");
+  skinnedBones_ = skinnedProgram_.uniform("uBones");
   if (size_ == 0) return;
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
@@ -109,6 +116,7 @@ void ShadowPass::render(const RenderFrame& frame, const Camera& viewer, FrameLig
     glBindVertexArray(mesh->vertexArray);
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
   }
+  drawSkinned(frame, *sun, lightViewProjection);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
   // Clip space to map coordinates: x, y and depth from -1..1 to 0..1.
@@ -118,6 +126,25 @@ void ShadowPass::render(const RenderFrame& frame, const Camera& viewer, FrameLig
   light.shadowTexel = 1.0f / static_cast<float>(size_);
   light.shadowOffset = 1.5f * 2.0f * radius / static_cast<float>(size_);
   light.shadowMap = texture_;
+}
+
+void ShadowPass::drawSkinned(const RenderFrame& frame, const DirectionalLight& sun,
+                             const Mat4& lightViewProjection) {
+  bool begun = false;
+  for (const SkinnedMeshRenderer* s : frame.skinned) {
+    if (!s->castShadows || (sun.shadowMask & (1u << s->gameObject().layer())) == 0) continue;
+    const GpuMesh* mesh = skinnedMeshes_.meshFor(*s);
+    if (!mesh) continue;
+    if (!begun) glUseProgram(skinnedProgram_.id());
+    begun = true;
+    const Mat4 mvp = lightViewProjection * s->transform().localToWorldMatrix();
+    glUniformMatrix4fv(skinnedLightModelViewProjection_, 1, GL_FALSE, glm::value_ptr(mvp));
+    const std::span<const Mat4> bones = s->boneMatrices();
+    glUniformMatrix4fv(skinnedBones_, static_cast<GLsizei>(bones.size()), GL_FALSE,
+                       glm::value_ptr(bones.front()));
+    glBindVertexArray(mesh->vertexArray);
+    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
 }
 
 }  // namespace engine

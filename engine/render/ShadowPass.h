@@ -3,9 +3,10 @@
 // casters seen from the sun, over a square that follows the view (the scene's DirectionalLight
 // `shadowDistance` round the first camera, ahead of it more than behind), in one map of
 // RenderSettings::shadowMapSize texels a side. The square moves in whole texels, so shadows do
-// not crawl as the camera moves. Casters are the opaque mesh renderers on the light's
-// `shadowMask` layers that cast shadows. Receivers look the map up with four filtered
-// comparisons (shaders/lighting.glsl). Needs the renderer's GL context current.
+// not crawl as the camera moves. Casters are the opaque mesh renderers and the skinned meshes
+// (in their bones' last pose) on the light's `shadowMask` layers that cast shadows. Receivers look
+// the map up with four filtered comparisons (shaders/lighting.glsl). Needs the renderer's GL
+// context current.
 
 #include <GLES3/gl3.h>
 
@@ -17,6 +18,7 @@ namespace engine {
 class Camera;
 class DirectionalLight;
 class MeshCache;
+class SkinnedMeshCache;
 struct FrameLighting;
 struct RenderFrame;
 
@@ -28,7 +30,7 @@ Mat4 shadowViewProjection(Vec3 toSun, Vec3 centre, float radius, float depth, in
 class ShadowPass {
  public:
   // `size` texels a side; 0 draws no shadows.
-  ShadowPass(MeshCache& meshes, int size);
+  ShadowPass(MeshCache& meshes, SkinnedMeshCache& skinnedMeshes, int size);
   ~ShadowPass();
   ShadowPass(const ShadowPass&) = delete;
   ShadowPass& operator=(const ShadowPass&) = delete;
@@ -42,11 +44,15 @@ class ShadowPass {
   int size() const { return size_; }
 
  private:
+  void drawSkinned(const RenderFrame& frame, const DirectionalLight& sun,
+                   const Mat4& lightViewProjection);
+
   MeshCache& meshes_;
+  SkinnedMeshCache& skinnedMeshes_;
   int size_;
   GLuint texture_ = 0, framebuffer_ = 0;
-  GlProgram program_;
-  GLint lightModelViewProjection_ = -1;
+  GlProgram program_, skinnedProgram_;
+  GLint lightModelViewProjection_ = -1, skinnedLightModelViewProjection_ = -1, skinnedBones_ = -1;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QuadProgram.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/TerrainPass.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/shaders/sky.frag.h"
@@ -54,6 +55,7 @@ void WorldPass::prepare(const RenderFrame& frame) {
 
 void WorldPass::draw(const RenderFrame& frame, const CameraView& view) {
   drawOpaqueMeshes(frame, view);
+  drawSkinnedMeshes(frame, view);
   terrains_.draw(view, frame.light, frame.number);
   if (view.background && frame.light.sky) drawSky(frame, view);
   drawText(view);
@@ -70,6 +72,17 @@ void WorldPass::drawOpaqueMeshes(const RenderFrame& frame, const CameraView& vie
   meshes_.begin(frame, view);
   for (const Opaque& o : opaque_)
     meshes_.draw(*o.renderer, view, frame.number);
+}
+
+// Few (the player's body): in the order they come, after the static meshes.
+void WorldPass::drawSkinnedMeshes(const RenderFrame& frame, const CameraView& view) {
+  bool begun = false;
+  for (const SkinnedMeshRenderer* s : frame.skinned) {
+    if (!view.sees(s->gameObject())) continue;
+    if (!begun) meshes_.beginSkinned(frame, view);
+    begun = true;
+    meshes_.drawSkinned(*s, view, frame.number);
+  }
 }
 
 void WorldPass::drawSky(const RenderFrame& frame, const CameraView& view) {

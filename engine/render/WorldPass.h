@@ -1,6 +1,7 @@
 #pragma once
 // The first pass of a camera: the opaque mesh renderers, lit, nearest first (so that hidden
-// surfaces cost little), then the terrains (TerrainPass.h), then, for the lowest camera of a
+// surfaces cost little), then the skinned meshes (drawn opaque whatever their alpha), then the
+// terrains (TerrainPass.h), then, for the lowest camera of a
 // scene with a Sky, the sky in what nothing covers, then world text (TextMesh), unlit and
 // depth-tested, pulled a little towards the viewer so a sign on a wall shows. Needs the
 // renderer's GL context current.
@@ -45,6 +46,7 @@ class WorldPass {
   };
 
   void drawOpaqueMeshes(const RenderFrame& frame, const CameraView& view);
+  void drawSkinnedMeshes(const RenderFrame& frame, const CameraView& view);
   void drawSky(const RenderFrame& frame, const CameraView& view);
   void drawText(const CameraView& view);
 

@@ -9,6 +9,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/particles/ParticleSimulator.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
@@ -16,6 +17,8 @@
 #include "engine/render/GlContext.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Skinning.h"
 #include "engine/render/TextMesh.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/ui/Button.h"
@@ -32,6 +35,7 @@ using engine::Vec2;
 class RenderFrameAllocation : public test::UiFixture {
  protected:
   engine::ParticleSimulator particles{engine};
+  engine::SkinningSystem skinning{engine};
   std::unique_ptr<engine::Renderer> renderer;
 
   void SetUp() override {
@@ -58,11 +62,13 @@ engine::MeshRenderer& shape(engine::Scene& s, const char* name, PrimitiveType pr
   return m;
 }
 
-// A frame of the game's kind: a camera walking past lit shapes, a triangle mesh, water, a sign,
-// a terrain, sparks, and the on-screen controls with a finger circling on the stick.
+// A frame of the game's kind: a camera walking past lit shapes, a triangle mesh, a skinned
+// mesh bending, water, a sign, a terrain, sparks, and the on-screen controls with a finger
+// circling on the stick.
 TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) {
   engine::GameObject* eye = nullptr;
   engine::Label* score = nullptr;
+  engine::Transform* elbow = nullptr;
   load([&](engine::Scene& s) {
     eye = &s.createObject("Camera");
     eye->transform().setPosition({0, 1.5f, -6});
@@ -76,6 +82,19 @@ TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) 
     ramp.indices = {0, 1, 2, 0, 2, 3};
     shape(s, "Water", PrimitiveType::Plane, {0, 0.2f, 3}, {0.2f, 0.4f, 0.9f, 0.5f}).size = {4, 0,
                                                                                             4};
+    auto& arm = s.createObject("Arm");
+    arm.transform().setPosition({-1, 1, -2});
+    auto& forearm = s.createObject("Forearm", &arm);
+    forearm.transform().setLocalPosition({1, 0, 0});
+    elbow = &forearm.transform();
+    auto& skin = s.createObject("Skin", &arm).addComponent<engine::SkinnedMeshRenderer>();
+    skin.bones = {&arm.transform(), elbow};
+    skin.vertices = {{0, 0, 0}, {0, 0.2f, 0}, {1, 0, 0}, {1, 0.2f, 0}, {2, 0, 0}, {2, 0.2f, 0}};
+    skin.indices = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3};
+    skin.boneIndices = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    skin.boneWeights = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0},
+                        {1, 1, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    skin.rebind();
     auto& ground = s.createObject("Ground");
     ground.transform().setPosition({-4, 0.01f, 4});
     auto& field = ground.addComponent<engine::HeightfieldCollider>();
@@ -115,6 +134,7 @@ TEST_F(RenderFrameAllocation, FramesOfASceneWithEverythingDrawnAllocateNothing) 
       // input() is 320 x 180 here: the stick's centre is at (50, 50) pixels.
       input().touchMoved(0, Vec2(50, 50) + 20.0f * Vec2(std::cos(a), std::sin(a)));
       eye->transform().setPosition({std::sin(a) * 2.0f, 1.5f, -6});
+      elbow->setLocalEulerAngles({0, 0, 45.0f * std::sin(a)});
       score->text = "Score ";
       score->text += static_cast<char>('0' + f % 10);
       engine.step();

@@ -155,14 +155,14 @@ GpuMesh upload(const MeshData& data) {
   return m;
 }
 
+}  // namespace
+
 void release(GpuMesh& m) {
   glDeleteVertexArrays(1, &m.vertexArray);
   glDeleteBuffers(1, &m.vertexBuffer);
   glDeleteBuffers(1, &m.indexBuffer);
   m = GpuMesh{};
 }
-
-}  // namespace
 
 MeshCache::~MeshCache() {
   for (auto& [key, shape] : shapes_)

@@ -34,6 +34,9 @@ struct GpuMesh {
   GLsizei indexCount = 0;
 };
 
+// Deletes the mesh's GL objects and empties it.
+void release(GpuMesh& mesh);
+
 class MeshCache {
  public:
   // Renders a primitive shape may go undrawn before its mesh is freed.

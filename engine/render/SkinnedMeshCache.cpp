@@ -17,13 +17,6 @@ struct SkinnedVertex {
   Vec4 weights;
 };
 
-void release(GpuMesh& m) {
-  glDeleteVertexArrays(1, &m.vertexArray);
-  glDeleteBuffers(1, &m.vertexBuffer);
-  glDeleteBuffers(1, &m.indexBuffer);
-  m = GpuMesh{};
-}
-
 void attribute(GLuint location, GLint size, GLenum type, size_t offset) {
   glEnableVertexAttribArray(location);
   const auto* at = reinterpret_cast<const void*>(offset);

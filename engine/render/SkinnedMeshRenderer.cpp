@@ -42,8 +42,6 @@ namespace {
 SkinnedMeshRenderer::Problem SkinnedMeshRenderer::problem(const SkinnedMeshRenderer& s) {
   if (s.model) {
     if (s.model->bones.empty()) return {"model", "the model has no bones to follow"};
-    if (!s.rootBone)
-      return {"rootBone", "a model's bones are found below a root bone; none is set"};
     return {};
   }
   const size_t n = s.vertices.size();
@@ -102,6 +100,10 @@ void SkinnedMeshRenderer::rebind() {
 
 bool SkinnedMeshRenderer::bindModel() {
   const Model& m = *model;
+  if (!rootBone) {
+    fail("a model's bones are found below its rootBone, and none is set");
+    return false;
+  }
   bones_.clear();
   for (const std::string& path : m.bones) {
     Transform* bone = rootBone->find(path);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/reflection/Registration.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/runtime/HeadlessRun.h"
 #include "engine/scene/InputScript.h"
 #include "engine/terrain/Terrain.h"
@@ -375,27 +377,85 @@ TEST_F(DemoLevel, TheMainCameraSeesTheBodyButNeitherTheArmsNorTheHeadItIsIn) {
   const int armsLayer = *engine::projectLayers().find("Arms");
   EXPECT_EQ(arms->cullingMask, 1u << armsLayer);
 
+  // The first-person arms are the only mesh renderers on the player: the body is skinned.
   std::vector<engine::MeshRenderer*> own;
   player().getComponentsInChildren(own, /*includeInactive=*/true);
-  ASSERT_GT(own.size(), 20u) << "the first-person arms and the body";
-  const engine::Transform& body = object("Player/Body").transform();
-  const engine::Transform& head =
-      object("Player/Body/Model/Hips/Spine/Spine1/Chest/Neck").transform();
-  int seen = 0;
+  ASSERT_GE(own.size(), 6u) << "the first-person arms";
   for (engine::MeshRenderer* mesh : own) {
-    const engine::Transform& t = mesh->transform();
-    const bool shown = (main->cullingMask & (1u << mesh->gameObject().layer())) != 0;
     SCOPED_TRACE(mesh->gameObject().path());
-    if (!t.isChildOf(body) || t.isChildOf(head)) {
-      EXPECT_FALSE(shown)
-          << "the arms are the arms camera's; the camera is inside the head and neck";
-    } else {
-      EXPECT_TRUE(shown) << "looking down shows the body";
-      ++seen;
-    }
+    EXPECT_EQ(main->cullingMask & (1u << mesh->gameObject().layer()), 0u)
+        << "the arms are the arms camera's";
   }
-  EXPECT_GE(seen, 10) << "the torso, arms and legs";
+  const auto shown = [&](const char* path) {
+    const auto* skin = object(path).getComponent<engine::SkinnedMeshRenderer>();
+    EXPECT_TRUE(skin && skin->bound()) << path << " is bound to its bones";
+    return (main->cullingMask & (1u << object(path).layer())) != 0;
+  };
+  EXPECT_TRUE(shown("Player/Body/Model/Skin")) << "looking down shows the body";
+  EXPECT_FALSE(shown("Player/Body/Model/HeadSkin")) << "the camera is inside the head";
   EXPECT_NE(main->cullingMask & (1u << *engine::projectLayers().find("Ground")), 0u);
+}
+
+// The modelled body lies on the demo's skeleton as it stands (each vertex near the bone it
+// follows most, or that bone's first child below it), and walking forward swings its feet
+// back and forth in turn.
+TEST_F(DemoLevel, TheBodysSkinLiesOnItsSkeletonAndItsFeetWalk) {
+  frames(2);
+  const auto& skin = *object("Player/Body/Model/Skin").getComponent<engine::SkinnedMeshRenderer>();
+  ASSERT_TRUE(skin.bound());
+  const std::vector<std::string>& paths = skin.model->bones;
+  const std::span<const engine::Ref<engine::Transform>> bones = skin.boundBones();
+  const engine::Mat4& toWorld = skin.transform().localToWorldMatrix();
+  // The bone each vertex follows most.
+  std::vector<size_t> main(skin.bindPositions().size());
+  for (size_t v = 0; v < main.size(); ++v) {
+    const engine::Vec4 w = skin.weights()[v];
+    int k = 0;
+    for (int i = 1; i < 4; ++i)
+      if (w[i] > w[k]) k = i;
+    main[v] = static_cast<size_t>(skin.vertexBones()[4 * v + static_cast<size_t>(k)]);
+  }
+  for (size_t v = 0; v < main.size(); ++v) {
+    const Vec3 p = Vec3(toWorld * engine::Vec4(skin.bindPositions()[v], 1.0f));
+    const Vec3 head = bones[main[v]]->position();
+    Vec3 end = head;
+    for (size_t b = 0; b < paths.size(); ++b)
+      if (paths[b].starts_with(paths[main[v]] + "/")) {
+        end = bones[b]->position();
+        break;
+      }
+    const Vec3 along = end - head;
+    const float t = glm::dot(along, along) > 0
+                        ? std::clamp(glm::dot(p - head, along) / glm::dot(along, along), 0.0f, 1.0f)
+                        : 0.0f;
+    ASSERT_LT(glm::distance(p, head + t * along), 0.3f)
+        << "vertex " << v << " on " << paths[main[v]];
+  }
+
+  // The feet: the mean place of the vertices that follow each foot most, in the body's space.
+  const auto foot = [&](const char* name) {
+    Vec3 sum{0.0f};
+    int n = 0;
+    for (size_t v = 0; v < main.size(); ++v)
+      if (paths[main[v]].ends_with(name)) {
+        sum += skin.skinnedVertices()[v];
+        ++n;
+      }
+    return sum / static_cast<float>(std::max(n, 1));
+  };
+  play(Json::array({Json{{"time", 0}, {"touchBegin", 0}, {"position", {200, 200}}},
+                    Json{{"time", 0.1}, {"touchMove", 0}, {"position", {200, 320}}}}),
+       0.5);
+  float leftAhead = -1e9f, leftBehind = 1e9f;
+  for (int f = 0; f < 90; ++f) {
+    frames(1);
+    const float left = foot("LeftFoot").z, right = foot("RightFoot").z;
+    leftAhead = std::max(leftAhead, left - right);
+    leftBehind = std::min(leftBehind, left - right);
+  }
+  EXPECT_GT(leftAhead, 0.15f) << "the left foot steps ahead of the right";
+  EXPECT_LT(leftBehind, -0.15f) << "and then behind it";
+  EXPECT_TRUE(logged->errors().empty());
 }
 
 TEST_F(DemoLevel, TheJoystickOnTheLeftHalfWalksThePlayer) {

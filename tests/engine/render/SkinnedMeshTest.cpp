@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Model.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Skinning.h"
 #include "engine/scene/SceneLoader.h"
@@ -180,6 +182,82 @@ TEST_F(SkinnedScenes, SceneDataIsCheckedAtLoad) {
     } catch (const engine::LoadError& e) {
       EXPECT_EQ(e.place(), std::string("/objects/1/components/0/fields/") + c.field) << e.what();
       EXPECT_NE(e.problem().find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A skinned model: a triangle whose top vertex follows the lower bone, which it finds by path
+// below its root bone.
+constexpr const char* kSkinnedModel = R"({"positions": [0, 0, 0, 1, 0, 0, 2, 0, 0],
+  "normals": [0, 0, -1, 0, 0, -1, 0, 0, -1], "colors": [1, 1, 1, 1, 1, 1, 1, 1, 1],
+  "indices": [0, 1, 2], "bones": ["Upper", "Upper/Lower"],
+  "boneIndices": [0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0],
+  "boneWeights": [1, 0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0]})";
+
+TEST_F(SkinnedArm, AModelFindsItsBonesByPathBelowItsRootBone) {
+  auto& skin = engine.scene()->createObject("ModelSkin", &root->gameObject());
+  auto& modelled = skin.addComponent<engine::SkinnedMeshRenderer>();
+  modelled.model = engine::readModel(kSkinnedModel, "arm.model.json");
+  modelled.rootBone = root;
+  modelled.rebind();
+  ASSERT_TRUE(modelled.bound());
+  EXPECT_TRUE(modelled.outerSideOnly());
+  lower->setLocalEulerAngles({0, 0, 90});
+  frames(1);
+  EXPECT_TRUE(near(modelled.skinnedVertices()[2], {1, 1, 0})) << "the hand went up";
+  EXPECT_TRUE(near(modelled.skinnedVertices()[1], {1, 0, 0}));
+
+  // A bone missing from below the root: reported once, not skinned.
+  engine.scene()->createObject("Elsewhere").transform().setPosition({0, 0, 0});
+  modelled.rootBone = &engine.scene()->findByName("Elsewhere")->transform();
+  modelled.rebind();
+  modelled.rebind();
+  frames(1);
+  EXPECT_FALSE(modelled.bound());
+  ASSERT_EQ(logged->errors().size(), 1u);
+  EXPECT_NE(logged->errors()[0].find("the model's bone 'Upper' is not below 'Elsewhere'"),
+            std::string::npos)
+      << logged->errors()[0];
+  logged->clear();
+}
+
+TEST(SkinnedModel, ModelFilesWithBonesAreChecked) {
+  const std::string head = R"({"positions": [0, 0, 0, 1, 0, 0, 2, 0, 0],
+    "normals": [0, 0, 1, 0, 0, 1, 0, 0, 1], "colors": [1, 1, 1, 1, 1, 1, 1, 1, 1],
+    "indices": [0, 1, 2])";
+  const auto model = engine::readModel(kSkinnedModel, "arm.model.json");
+  EXPECT_EQ(model->bones, (std::vector<std::string>{"Upper", "Upper/Lower"}));
+  EXPECT_EQ(model->boneIndices.size(), 12u);
+  EXPECT_EQ(model->boneWeights[1], Vec4(1, 1, 0, 0));
+  EXPECT_TRUE(engine::readModel(head + "}", "rigid.model.json")->bones.empty());
+  struct Case {
+    const char* name;
+    std::string skin;
+    const char* message;
+  };
+  const std::string fourBones = R"("boneIndices": [0,0,0,0, 0,0,0,0, 0,0,0,0])";
+  const std::vector<Case> cases = {
+      {"no bones", R"("bones": [])", "'bones' must be a list of paths"},
+      {"a bone not a path", R"("bones": [3])", "'bones' must be a list of paths"},
+      {"too few bone indices", R"("bones": ["A"], "boneIndices": [0, 0, 0, 0])",
+       "four bones per vertex"},
+      {"an index past the bones", R"("bones": ["A"], "boneIndices": [0,0,0,0, 1,0,0,0, 0,0,0,0])",
+       "not one of the 1 bones"},
+      {"weights missing", R"("bones": ["A"], )" + fourBones, "four weights per vertex"},
+      {"a negative weight",
+       R"("bones": ["A"], )" + fourBones + R"(, "boneWeights": [1,0,0,0, -1,0,0,0, 1,0,0,0])",
+       "0 or more"},
+      {"weights of no sum",
+       R"("bones": ["A"], )" + fourBones + R"(, "boneWeights": [1,0,0,0, 0,0,0,0, 1,0,0,0])",
+       "vertex 1's bone weights add up to 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      engine::readModel(head + ", " + c.skin + "}", "bad.model.json");
+      ADD_FAILURE() << "read";
+    } catch (const engine::ArgumentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
 }

@@ -69,6 +69,8 @@ void playTour(benchmark::State& state, bool render, int samples = 4, int shadowM
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (const engine::Renderer* renderer = engine::Renderer::current())
+    state.counters["shadowCasters"] = renderer->shadowCastersDrawn();
 }
 
 void BM_DemoFrameWithoutRendering(benchmark::State& state) {

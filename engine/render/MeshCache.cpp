@@ -152,6 +152,11 @@ GpuMesh upload(const MeshData& data) {
                         reinterpret_cast<const void*>(offsetof(Vertex, color)));
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  if (!data.vertices.empty()) m.boundsMin = m.boundsMax = data.vertices.front().position;
+  for (const Vertex& v : data.vertices) {
+    m.boundsMin = glm::min(m.boundsMin, v.position);
+    m.boundsMax = glm::max(m.boundsMax, v.position);
+  }
   return m;
 }
 

@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -32,6 +33,8 @@ struct GpuMesh {
   GLuint vertexBuffer = 0;
   GLuint indexBuffer = 0;
   GLsizei indexCount = 0;
+  // The box round its vertices, in the object's own space.
+  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
 };
 
 // Deletes the mesh's GL objects and empties it.

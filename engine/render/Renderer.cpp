@@ -302,7 +302,11 @@ void Renderer::setDrawingState() {
 // The sun's shadow map round the first camera, once for every camera.
 void Renderer::drawShadows() {
   RenderFrame& f = *frame_;
-  if (shadowsNow_ && !f.cameras.empty()) gl_->shadows.render(f, *f.cameras.front(), f.light);
+  shadowCastersDrawn_ = 0;
+  if (shadowsNow_ && !f.cameras.empty()) {
+    gl_->shadows.render(f, *f.cameras.front(), f.light);
+    shadowCastersDrawn_ = gl_->shadows.castersDrawn();
+  }
 }
 
 void Renderer::bindPicture() {

@@ -110,6 +110,9 @@ class Renderer final : public FrameSystem {
   // The samples per pixel frames are drawn with: RenderSettings::samples (softwareSamples on a
   // software rasteriser), or what the context could give (1 when it gives no multisampling).
   int samples() const { return samples_; }
+  // Casters the last render drew into the sun's shadow map: the mesh renderers on the sun's
+  // layers whose boxes reach into the map's volume, and the skinned meshes on them.
+  int shadowCastersDrawn() const { return shadowCastersDrawn_; }
   // The camera's projection times view for this framebuffer's aspect; OpenGL clip space.
   Mat4 viewProjection(const Camera& camera) const;
 
@@ -137,6 +140,7 @@ class Renderer final : public FrameSystem {
   int frameSamples_ = 1;                // asked for every frame
   int samples_ = 1;                     // what renders draw with now
   int multisampledSamples_ = 0;         // what the multisampled buffers hold (0: not made)
+  int shadowCastersDrawn_ = 0;          // by the last render
   std::unique_ptr<GlContext> context_;  // null when drawing with the caller's context
   std::unique_ptr<Gl> gl_;
   std::unique_ptr<RenderFrame> frame_;

@@ -43,6 +43,18 @@ Mat4 shadowViewProjection(Vec3 toSun, Vec3 centre, float radius, float depth, in
   return projection * snap * view;
 }
 
+bool boxInClipVolume(const Mat4& transform, Vec3 min, Vec3 max) {
+  const Vec3 centre = Vec3(transform * Vec4(0.5f * (min + max), 1.0f));
+  const Vec3 half = 0.5f * (max - min);
+  for (int axis = 0; axis < 3; ++axis) {
+    const float reach = std::abs(transform[0][axis]) * half.x +
+                        std::abs(transform[1][axis]) * half.y +
+                        std::abs(transform[2][axis]) * half.z;
+    if (std::abs(centre[axis]) - reach > 1.0f) return false;
+  }
+  return true;
+}
+
 ShadowPass::ShadowPass(MeshCache& meshes, SkinnedMeshCache& skinnedMeshes, int size)
     : meshes_(meshes),
       skinnedMeshes_(skinnedMeshes),
@@ -86,6 +98,7 @@ ShadowPass::~ShadowPass() {
 
 void ShadowPass::render(const RenderFrame& frame, const Camera& viewer, FrameLighting& light) {
   light.shadows = false;
+  castersDrawn_ = 0;
   const DirectionalLight* sun = frame.sun;
   if (size_ == 0 || !sun || !sun->shadows || light.toSun.y <= 0.0f) return;
 
@@ -112,6 +125,8 @@ void ShadowPass::render(const RenderFrame& frame, const Camera& viewer, FrameLig
     const GpuMesh* mesh = meshes_.meshFor(*r, frame.number);
     if (!mesh) continue;
     const Mat4 mvp = lightViewProjection * r->transform().localToWorldMatrix();
+    if (!boxInClipVolume(mvp, mesh->boundsMin, mesh->boundsMax)) continue;
+    ++castersDrawn_;
     glUniformMatrix4fv(lightModelViewProjection_, 1, GL_FALSE, glm::value_ptr(mvp));
     glBindVertexArray(mesh->vertexArray);
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -137,6 +152,7 @@ void ShadowPass::drawSkinned(const RenderFrame& frame, const DirectionalLight& s
     if (!mesh) continue;
     if (!begun) glUseProgram(skinnedProgram_.id());
     begun = true;
+    ++castersDrawn_;
     const Mat4 mvp = lightViewProjection * s->transform().localToWorldMatrix();
     glUniformMatrix4fv(skinnedLightModelViewProjection_, 1, GL_FALSE, glm::value_ptr(mvp));
     const std::span<const Mat4> bones = s->boneMatrices();

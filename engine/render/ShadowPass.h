@@ -4,9 +4,10 @@
 // `shadowDistance` round the first camera, ahead of it more than behind), in one map of
 // RenderSettings::shadowMapSize texels a side. The square moves in whole texels, so shadows do
 // not crawl as the camera moves. Casters are the opaque mesh renderers and the skinned meshes
-// (in their bones' last pose) on the light's `shadowMask` layers that cast shadows. Receivers look
-// the map up with four filtered comparisons (shaders/lighting.glsl). Needs the renderer's GL
-// context current.
+// (in their bones' last pose) on the light's `shadowMask` layers that cast shadows; mesh
+// renderers whose box lies outside the map's volume are not drawn (they would leave nothing in
+// it). Receivers look the map up with four filtered comparisons (shaders/lighting.glsl). Needs
+// the renderer's GL context current.
 
 #include <GLES3/gl3.h>
 
@@ -27,6 +28,10 @@ struct RenderFrame;
 // moved to whole texels of a map `size` texels wide. OpenGL clip space.
 Mat4 shadowViewProjection(Vec3 toSun, Vec3 centre, float radius, float depth, int size);
 
+// Whether the box from `min` to `max` (an object's own space) reaches into the clip volume
+// (-1..1 on every axis) under `transform`, which must be affine (an orthographic projection).
+bool boxInClipVolume(const Mat4& transform, Vec3 min, Vec3 max);
+
 class ShadowPass {
  public:
   // `size` texels a side; 0 draws no shadows.
@@ -42,6 +47,8 @@ class ShadowPass {
   void render(const RenderFrame& frame, const Camera& viewer, FrameLighting& light);
 
   int size() const { return size_; }
+  // Casters drawn into the map by the last render (0 when it drew none).
+  int castersDrawn() const { return castersDrawn_; }
 
  private:
   void drawSkinned(const RenderFrame& frame, const DirectionalLight& sun,
@@ -53,6 +60,7 @@ class ShadowPass {
   GLuint texture_ = 0, framebuffer_ = 0;
   GlProgram program_, skinnedProgram_;
   GLint lightModelViewProjection_ = -1, skinnedLightModelViewProjection_ = -1, skinnedBones_ = -1;
+  int castersDrawn_ = 0;
 };
 
 }  // namespace engine

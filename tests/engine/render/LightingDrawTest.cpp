@@ -104,6 +104,38 @@ TEST_F(Lighting, AFloorInTheSunsShadowIsDarkerThanTheSameFloorInItsLight) {
   }
 }
 
+// Casters whose boxes lie wholly outside the map's volume (beside or beyond its square, above
+// its near plane towards the sun, below its far plane) are not drawn into it; one whose
+// centre is outside but whose length reaches in is. The map's square is 30 m round a point
+// 15 m ahead of the camera (x -30..30, z -20..40 under a sun nearly overhead).
+TEST_F(Lighting, OnlyCastersReachingIntoTheShadowMapsVolumeAreDrawnIntoIt) {
+  remake({.softwareShadows = true});
+  addSun({0, -1, 0.087f});
+  struct Caster {
+    const char* name;
+    Vec3 position, size;
+    bool drawn;
+  };
+  const Caster casters[] = {
+      {"Beside", {200, 0.5f, 10}, {1, 1, 1}, false},
+      {"Ahead", {0, 0.5f, 300}, {1, 1, 1}, false},
+      {"TowardsTheSun", {0, 200, 10}, {1, 1, 1}, false},
+      {"BelowTheFloor", {0, -200, 10}, {1, 1, 1}, false},
+      {"ReachingIn", {50, 0.5f, 10}, {60, 1, 1}, true},
+  };
+  int expected = 2;  // the fixture's floor and box
+  for (const Caster& c : casters) {
+    mesh(*engine.scene(), c.name, PrimitiveType::Box, c.position, {1, 1, 1, 1}).size = c.size;
+    expected += c.drawn;
+  }
+  draw();
+  EXPECT_EQ(renderer->shadowCastersDrawn(), expected);
+
+  engine.scene()->findByName("ReachingIn")->transform().setPosition({50, 0.5f, 100});
+  draw();
+  EXPECT_EQ(renderer->shadowCastersDrawn(), expected - 1) << "moved out of the square";
+}
+
 // Looking straight down from 1.5 m at the project's grid material, the metre lines cross the
 // centre row one metre apart at the spacing the camera's field of view gives.
 TEST_F(Lighting, TheGridTexturesMetreLinesAreOneMetreApartInThePicture) {

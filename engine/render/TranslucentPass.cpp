@@ -24,7 +24,8 @@ static_assert(sizeof(Rgba) == 4 * sizeof(float), "a colour is read as a vec4");
 
 TranslucentPass::TranslucentPass(MeshProgram& meshes)
     : meshes_(meshes),
-      particleProgram_("particle", shaders::kParticleVert, shaders::kParticleFrag) {
+      particleProgram_("particle", shaders::kParticleVert, shaders::kParticleFrag),
+      particleLighting_(particleProgram_) {
   const GlProgram& p = particleProgram_;
   particleUniforms_ = {p.uniform("uViewProjection"), p.uniform("uModel"), p.uniform("uRight"),
                        p.uniform("uUp")};
@@ -67,7 +68,7 @@ void TranslucentPass::prepare(const RenderFrame& frame) {
 
 void TranslucentPass::draw(const RenderFrame& frame, const CameraView& view) {
   drawMeshes(frame, view);
-  drawParticles(view);
+  drawParticles(frame, view);
 }
 
 void TranslucentPass::drawMeshes(const RenderFrame& frame, const CameraView& view) {
@@ -87,10 +88,11 @@ void TranslucentPass::drawMeshes(const RenderFrame& frame, const CameraView& vie
   glDisable(GL_BLEND);
 }
 
-void TranslucentPass::drawParticles(const CameraView& view) {
+void TranslucentPass::drawParticles(const RenderFrame& frame, const CameraView& view) {
   if (particleRuns_.empty()) return;
   const auto& u = particleUniforms_;
   glUseProgram(particleProgram_.id());
+  particleLighting_.set(frame.light, view.eye);
   glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
   const Transform& eye = view.camera->transform();
   const Vec3 right = eye.right(), up = eye.up();

@@ -1,12 +1,13 @@
 #pragma once
 // The second pass of a camera, over the world pass: the see-through mesh renderers (colour
 // alpha below 1), farthest first by their object's position, then the particles of particle
-// systems as soft round sprites facing the camera; all blended, none writing depth. Needs the
-// renderer's GL context current.
+// systems as soft round sprites facing the camera, lit by the sky and the sun and fogged; all
+// blended, none writing depth. Needs the renderer's GL context current.
 
 #include <vector>
 
 #include "engine/render/GlResources.h"
+#include "engine/render/Lighting.h"
 
 namespace engine {
 
@@ -39,10 +40,11 @@ class TranslucentPass {
   };
 
   void drawMeshes(const RenderFrame& frame, const CameraView& view);
-  void drawParticles(const CameraView& view);
+  void drawParticles(const RenderFrame& frame, const CameraView& view);
 
   MeshProgram& meshes_;
   GlProgram particleProgram_;
+  LightingUniforms particleLighting_;
   struct {
     GLint viewProjection, model, right, up;
   } particleUniforms_{};

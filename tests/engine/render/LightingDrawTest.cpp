@@ -14,6 +14,8 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Transform.h"
+#include "engine/particles/ParticleSimulator.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Light.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/Material.h"
@@ -248,6 +250,55 @@ TEST_F(Lighting, ASunAtOrBelowTheHorizonLeavesNothingBlackOrUndefined) {
     return c.x / c.z;
   };
   EXPECT_GT(warmth(4), 1.25f * warmth(60));
+}
+
+// Puffs that stay where they are emitted, 6 m in front of the camera, under a sky: lit from the
+// viewer's side of the sun they are brighter than lit from beyond them, and with the sun below
+// the horizon only the sky's light shows them: they never glow white whatever the sun. Far
+// away, a red puff fades into the horizon's colour like the sky beside it.
+TEST_F(Lighting, ParticlesAreLitByTheSunAndTheSkyAndFogged) {
+  hideFloor();
+  box->gameObject().setActive(false);
+  auto& sky = engine.scene()->createObject("Sky").addComponent<engine::Sky>();
+  engine::DirectionalLight& sun = addSun(sunlightAt(30));
+  engine::ParticleSimulator simulator{engine};
+  auto& emitter = engine.scene()->createObject("Puffs");
+  emitter.transform().setPosition({0, 1, 1});
+  auto& puffs = emitter.addComponent<engine::ParticleSystem>();
+  puffs.shape = engine::EmitterShape::Point;
+  puffs.startSpeed = 0;
+  puffs.startSize = 1;
+  puffs.startLifetime = 100;
+  puffs.emissionRate = 200;
+  puffs.startColor = {1, 1, 1, 1};
+  puffs.onCreate();
+  frames(10);
+  ASSERT_GT(puffs.particleCount(), 5);
+
+  const auto seenWith = [&](Vec3 travels) {
+    sun.transform().setRotation(engine::lookRotation(travels));
+    return draw().at(kWidth / 2, kHeight / 2);
+  };
+  const Rgba frontLit = seenWith({0, -0.5f, 0.87f});  // from behind the camera
+  const Rgba backLit = seenWith(sunlightAt(30));
+  const Rgba night = seenWith(sunlightAt(-30));
+  EXPECT_GT(brightness(frontLit), 1.3f * brightness(backLit)) << "the sun on the side seen";
+  EXPECT_LE(brightness(night), brightness(backLit) + 0.01f) << "only the sky's light";
+  EXPECT_LT(brightness(night), 0.7f * 3.0f) << "no glow at night";
+
+  puffs.startColor = {1, 0, 0, 1};
+  puffs.startSize = 40;
+  puffs.clear();
+  sun.transform().setRotation(engine::lookRotation(Vec3{0, -0.5f, 0.87f}));
+  sky.fogDensity = 0;
+  frames(10);
+  EXPECT_TRUE(test::reddish(draw().at(kWidth / 2, kHeight / 2))) << "red near by";
+  sky.fogDensity = 0.05f;
+  emitter.transform().setPosition({0, 1, 300});
+  const engine::PixelImage far = draw();
+  EXPECT_TRUE(test::near(far.at(kWidth / 2, kHeight / 2), far.at(kWidth / 2 + 30, kHeight / 2),
+                         3.0f / 255.0f))
+      << "far off in the fog, the sky's colour";
 }
 
 }  // namespace

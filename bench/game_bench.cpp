@@ -90,12 +90,12 @@ void BM_DemoFrameDraggingTheJoystick(benchmark::State& state) {
   demo.engine.removeInputSource(*demo.tour);
   demo.tour.reset();
   engine::Input& input = demo.engine.input();
-  input.touchBegan(0, {200, 200});
+  input.touchBegan(0, {160, 160});
   demo.engine.step();
   bool out = false;
   for (auto _ : state) {
     out = !out;
-    input.touchMoved(0, {200, out ? 220.0f : 200.0f});
+    input.touchMoved(0, {160, out ? 180.0f : 160.0f});
     demo.engine.step();
   }
 }

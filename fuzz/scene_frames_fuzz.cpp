@@ -33,8 +33,8 @@ struct Harness {
 
 // The same input every run, from the frame after `start`, so a finding replays.
 void script(engine::ScriptedInput& in, int start) {
-  in.addAtFrame(start + 1, InputEvent::touchBegan(0, {200, 200}));  // the joystick's base
-  in.addAtFrame(start + 2, InputEvent::touchMoved(0, {200, 320}));
+  in.addAtFrame(start + 1, InputEvent::touchBegan(0, {160, 160}));  // the joystick's base
+  in.addAtFrame(start + 2, InputEvent::touchMoved(0, {160, 280}));
   in.addAtFrame(start + 2, InputEvent::touchBegan(1, {1100, 150}));  // the run button's corner
   in.addAtFrame(start + 3, InputEvent::touchBegan(2, {900, 400}));   // a look drag
   in.addAtFrame(start + 4, InputEvent::touchMoved(2, {960, 380}));

@@ -80,13 +80,13 @@ class RandomPlayer {
     // The joystick finger: down on the base, pushed a new way now and then, lifted now and then.
     if (!stick_ && chance(0.02)) {
       stick_ = true;
-      in.addAtFrame(frame, InputEvent::touchBegan(0, {200, 200}));
+      in.addAtFrame(frame, InputEvent::touchBegan(0, {160, 160}));
     } else if (stick_ && chance(0.01)) {
       stick_ = false;
       in.addAtFrame(frame, InputEvent::touchEnded(0));
     } else if (stick_ && chance(0.05)) {
       // Mostly forward, so the player goes out across the level rather than round the start.
-      in.addAtFrame(frame, InputEvent::touchMoved(0, {200 + spread(150), 245 + spread(105)}));
+      in.addAtFrame(frame, InputEvent::touchMoved(0, {160 + spread(150), 205 + spread(105)}));
     }
     // The run button, held for a while.
     if (!run_ && chance(0.01)) {

@@ -47,7 +47,7 @@ class DemoStations : public test::RuntimeFixture {
     player->transform().setPosition(feet + Vec3{0, 1.02f, 0});
     const double now = engine.time().time();
     Json events =
-        Json::array({Json{{"time", now + 0.3}, {"touchBegin", 0}, {"position", {200, 320}}},
+        Json::array({Json{{"time", now + 0.3}, {"touchBegin", 0}, {"position", {160, 280}}},
                      Json{{"time", now + 0.3 + push}, {"touchEnd", 0}}});
     if (script) engine.removeInputSource(*script);
     script =

@@ -459,21 +459,21 @@ TEST_F(DemoLevel, TheBodysSkinLiesOnItsSkeletonAndItsFeetWalk) {
 }
 
 TEST_F(DemoLevel, TheJoystickOnTheLeftHalfWalksThePlayer) {
-  // The stick's base is centred at (200, 200) px; 120 px off centre is a full push.
+  // The stick's base is centred at (160, 160) px; 120 px off centre is a full push.
   struct Drag {
     const char* way;
     float x, y;  // px, where the finger is dragged to
     Vec3 moved;  // m after one second at the walking speed
   };
-  const Drag drags[] = {{"forward", 200, 320, {0, 0, 3}},
-                        {"right", 320, 200, {3, 0, 0}},
-                        {"back and left", 115, 115, {-2.12f, 0, -2.12f}}};
+  const Drag drags[] = {{"forward", 160, 280, {0, 0, 3}},
+                        {"right", 280, 160, {3, 0, 0}},
+                        {"back and left", 75, 75, {-2.12f, 0, -2.12f}}};
   for (const Drag& d : drags) {
     SCOPED_TRACE(d.way);
     load();
     frames(2);
     const Vec3 start = player().transform().position();
-    Json events = Json::array({Json{{"time", 0}, {"touchBegin", 0}, {"position", {200, 200}}},
+    Json events = Json::array({Json{{"time", 0}, {"touchBegin", 0}, {"position", {160, 160}}},
                                Json{{"time", 0.2}, {"touchMove", 0}, {"position", {d.x, d.y}}},
                                Json{{"time", 1.2}, {"touchEnd", 0}}});
     play(events, 1.5);
@@ -501,8 +501,8 @@ TEST_F(DemoLevel, ADragOnTheRightHalfTurnsTheViewAndTheStickFollowsIt) {
   EXPECT_EQ(player().transform().position(), start) << "turning does not move";
 
   // The stick pushed forward now walks where the view looks.
-  play(Json::parse(R"([{"time": 0, "touchBegin": 1, "position": [200, 200]},
-                       {"time": 0.1, "touchMove": 1, "position": [200, 320]},
+  play(Json::parse(R"([{"time": 0, "touchBegin": 1, "position": [160, 160]},
+                       {"time": 0.1, "touchMove": 1, "position": [160, 280]},
                        {"time": 1.1, "touchEnd": 1}])"),
        1.3);
   const Vec3 moved = player().transform().position() - start;

@@ -262,16 +262,7 @@ TEST_F(Lighting, ParticlesAreLitByTheSunAndTheSkyAndFogged) {
   auto& sky = engine.scene()->createObject("Sky").addComponent<engine::Sky>();
   engine::DirectionalLight& sun = addSun(sunlightAt(30));
   engine::ParticleSimulator simulator{engine};
-  auto& emitter = engine.scene()->createObject("Puffs");
-  emitter.transform().setPosition({0, 1, 1});
-  auto& puffs = emitter.addComponent<engine::ParticleSystem>();
-  puffs.shape = engine::EmitterShape::Point;
-  puffs.startSpeed = 0;
-  puffs.startSize = 1;
-  puffs.startLifetime = 100;
-  puffs.emissionRate = 200;
-  puffs.startColor = {1, 1, 1, 1};
-  puffs.onCreate();
+  engine::ParticleSystem& puffs = stillParticles("Puffs", {0, 1, 1}, 1, {1, 1, 1, 1}, 100);
   frames(10);
   ASSERT_GT(puffs.particleCount(), 5);
 
@@ -294,7 +285,7 @@ TEST_F(Lighting, ParticlesAreLitByTheSunAndTheSkyAndFogged) {
   frames(10);
   EXPECT_TRUE(test::reddish(draw().at(kWidth / 2, kHeight / 2))) << "red near by";
   sky.fogDensity = 0.05f;
-  emitter.transform().setPosition({0, 1, 300});
+  puffs.transform().setPosition({0, 1, 300});
   const engine::PixelImage far = draw();
   EXPECT_TRUE(test::near(far.at(kWidth / 2, kHeight / 2), far.at(kWidth / 2 + 30, kHeight / 2),
                          3.0f / 255.0f))

@@ -11,6 +11,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
@@ -75,6 +76,24 @@ class RenderFixture : public EngineFixture {
     m.primitive = primitive;
     m.color = color;
     return m;
+  }
+
+  // A particle system at `position` whose particles stay where they are emitted (a point, no
+  // speed), `size` m wide, living `lifetime` s, 200 a second; emitting from now on. Needs a
+  // ParticleSimulator to run.
+  engine::ParticleSystem& stillParticles(const char* name, engine::Vec3 position, float size,
+                                         engine::Rgba color, float lifetime = 10.0f) {
+    auto& emitter = engine.scene()->createObject(name);
+    emitter.transform().setPosition(position);
+    auto& particles = emitter.addComponent<engine::ParticleSystem>();
+    particles.shape = engine::EmitterShape::Point;
+    particles.startSpeed = 0;
+    particles.startSize = size;
+    particles.startLifetime = lifetime;
+    particles.emissionRate = 200;
+    particles.startColor = color;
+    particles.onCreate();
+    return particles;
   }
 
   engine::PixelImage draw() {

@@ -219,16 +219,8 @@ class ParticleDraw : public WorldDraw {
 };
 
 TEST_F(ParticleDraw, ParticlesShowWhereTheyAreUnlessCulled) {
-  auto& emitter = engine.scene()->createObject("Sparks");
-  emitter.transform().setPosition({0, 2.6f, 0});
-  auto& sparks = emitter.addComponent<engine::ParticleSystem>();
-  sparks.shape = engine::EmitterShape::Point;
-  sparks.startSpeed = 0;
-  sparks.startSize = 0.4f;
-  sparks.startLifetime = 10;
-  sparks.emissionRate = 200;
-  sparks.startColor = {0, 1, 0, 1};
-  sparks.onCreate();
+  engine::ParticleSystem& sparks = stillParticles("Sparks", {0, 2.6f, 0}, 0.4f, {0, 1, 0, 1});
+  engine::GameObject& emitter = sparks.gameObject();
   frames(10);
   ASSERT_GT(sparks.particleCount(), 5);
 

@@ -21,6 +21,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include "app/Browser.h"
+#else
+#include "app/DebugOverlay.h"
 #endif
 
 namespace app {
@@ -184,6 +186,9 @@ struct PlaySession::State {
   std::filesystem::path assetRoot;
   std::filesystem::path scene;
   std::optional<PauseMenu> menu;  // after the first load
+#ifndef __EMSCRIPTEN__
+  std::optional<DebugOverlay> overlay;  // F3
+#endif
 };
 
 PlaySession::PlaySession(const PlayOptions& options) : state_(std::make_unique<State>(options)) {
@@ -203,6 +208,9 @@ PlaySession::PlaySession(const PlayOptions& options) : state_(std::make_unique<S
   s.menu.emplace(s.engine, s.systems, settings, settingsFile,
                  First_Person_Controller_Manager::Get_CurrentDeviceType());
   s.pacer.emplace(s.clock);
+#ifndef __EMSCRIPTEN__
+  s.overlay.emplace(s.engine, *s.systems.renderer(), false);
+#endif
 }
 
 void PlaySession::load(std::optional<DeviceType> device) {

@@ -3,7 +3,7 @@
 //   umbral                               usage; --version, --help
 //   umbral --seconds S [--dt STEP]       the built-in scene, headless, printing its log
 //   umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP] [--watch PATH]...
-//              [--trace FILE] [--assets DIR] [--screenshot T:FILE]...
+//              [--trace FILE] [--assets DIR] [--screenshot T:FILE]... [--debug]
 //                                        a scene file headless at a fixed step, with a trace
 //   umbral play [SCENE] [--device Mobile|PC] [--assets DIR]
 //                                        the game in a window (headless without a display)
@@ -23,6 +23,9 @@
 
 #include "app/BuiltinScene.h"
 #include "app/CommandLine.h"
+#ifndef __EMSCRIPTEN__
+#include "app/DebugOverlay.h"
+#endif
 #include "app/Play.h"
 #include "app/Plot.h"
 #include "engine/core/Log.h"
@@ -42,13 +45,14 @@ int usage(int status) {
       "  seconds (default 1/60, 0.0001 to 1) and prints its log.\n"
       "usage: umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP]\n"
       "                  [--watch PATH]... [--trace FILE] [--assets DIR] [--screenshot T:FILE]...\n"
-      "                  [--ad-latency S] [--ad-fail-rate R] [--progress]\n"
+      "                  [--ad-latency S] [--ad-fail-rate R] [--progress] [--debug]\n"
       "  Plays the scene file headless at a fixed step (default 1/60 s, 0.0001 to 1 s) for N\n"
       "  frames or S seconds of play (default 1 s; at most 10000000 frames), feeds it the\n"
       "  input script, and writes one JSON line per frame to FILE (default standard output),\n"
       "  which is replaced only when the run ends and may not be the scene or the script. Each\n"
       "  --screenshot renders the game at 1280x720 and writes a PNG file at game time T s\n"
-      "  (only the frames pictured are rendered).\n"
+      "  (only the frames pictured are rendered); --debug draws the debug overlay on them (the\n"
+      "  player's state, the frame's time by step, the player's probes in the world).\n"
       "  Exit status 1 when the scene, the script or a watch path is refused, or a screenshot\n"
       "  cannot be taken; see docs/SCENES.md.\n"
       "  --ad-latency and --ad-fail-rate set the local ad network's load time (s, default\n"
@@ -167,6 +171,10 @@ int run(int argc, char** argv) {
       ++i;
     } else if (arg == "--progress") {
       progress = true;
+#ifndef __EMSCRIPTEN__
+    } else if (arg == "--debug") {
+      options.addOn = app::addDebugOverlay;
+#endif
     } else if (arg == "--watch" && hasValue) {
       options.watches.emplace_back(argv[++i]);
     } else if (arg == "--trace" && hasValue) {
@@ -192,6 +200,8 @@ int run(int argc, char** argv) {
     std::fputs("umbral run: give --frames or --seconds, not both\n", stderr);
     return usage(2);
   }
+  if (options.addOn && options.screenshots.empty())
+    std::fputs("umbral run: --debug shows on screenshots, and none is asked for\n", stderr);
   if (!traceFile.empty()) options.traceFile = traceFile;
   if (progress)
     options.progress = [](const engine::RunProgress& p) {

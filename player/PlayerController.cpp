@@ -24,6 +24,8 @@ using engine::Key;
 using engine::Vec3;
 using Landing = PlayerRules::Landing;
 
+constexpr float kHeadroomCastLength = 10;  // m
+
 DeviceType deviceType() {
   return First_Person_Controller_Manager::Get_CurrentDeviceType();
 }
@@ -606,11 +608,32 @@ void PlayerController::fallTrackingAndAirControl() {
 // Ground contact, slopes and sliding
 // ---------------------------------------------------------------------------------------------
 
-bool PlayerController::IsGrounded() {
+PlayerController::Probe PlayerController::groundProbe() {
   engine::CharacterControl& capsule = CharacterControl();
-  const Vec3 probe = transform().position() + capsule.center -
-                     Vec3{0, capsule.height() / 2 + groundCheckOffset, 0};
-  if (groundCheckRadius > 0 && engine::physics::checkSphere(probe, groundCheckRadius, slidingMask))
+  const Vec3 centre = transform().position() + capsule.center -
+                      Vec3{0, capsule.height() / 2 + groundCheckOffset, 0};
+  return {.from = centre, .radius = groundCheckRadius};
+}
+
+PlayerController::Probe PlayerController::slopeRay() {
+  // The ray starts at the capsule's nominal bottom: the object's position less half the
+  // height, whatever the centre.
+  const Vec3 p = transform().position();
+  return {.from = {p.x, p.y - CharacterControl().height() / 2, p.z},
+          .direction = engine::kDown,
+          .length = slidingSettings.slideRayLength};
+}
+
+PlayerController::Probe PlayerController::headroomCast() {
+  return {.from = capsuleBottom(),
+          .direction = transform().up(),
+          .radius = CharacterControl().radius(),
+          .length = kHeadroomCastLength};
+}
+
+bool PlayerController::IsGrounded() {
+  const Probe probe = groundProbe();
+  if (probe.radius > 0 && engine::physics::checkSphere(probe.from, probe.radius, slidingMask))
     return true;
   return motion.isGrounded;
 }
@@ -619,15 +642,11 @@ void PlayerController::slopeTest() {
   bool rayHit = false, rayOnContact = false;
   engine::RaycastHit hit;
   if (colliderHit) {
-    // The ray starts at the capsule's nominal bottom: the object's position less half the
-    // height, whatever the centre.
-    const Vec3 p = transform().position();
-    const Vec3 start{p.x, p.y - CharacterControl().height() / 2, p.z};
+    const Probe ray = slopeRay();
     // The capsule's ground contact answers the ray where it is sure to give the same hit.
-    rayHit =
-        CharacterControl().groundRay(start, slidingSettings.slideRayLength, slidingMask, hit) ||
-        engine::physics::raycast(start, engine::kDown, hit, slidingSettings.slideRayLength,
-                                 slidingMask, engine::QueryTriggers::Ignore);
+    rayHit = CharacterControl().groundRay(ray.from, ray.length, slidingMask, hit) ||
+             engine::physics::raycast(ray.from, ray.direction, hit, ray.length, slidingMask,
+                                      engine::QueryTriggers::Ignore);
     // A recorded contact whose object is gone cannot be compared: no slide this frame.
     const engine::GameObject* contact = colliderHitObject.get();
     rayOnContact = rayHit && hit.collider && contact && hit.gameObject == contact;
@@ -771,9 +790,10 @@ void PlayerController::flightSwitch() {
 }
 
 float PlayerController::CheckDistance() {
+  const Probe cast = headroomCast();
   engine::RaycastHit hit;
-  if (engine::physics::sphereCast(capsuleBottom(), CharacterControl().radius(), transform().up(),
-                                  hit, 10, surfaceCheckMask))
+  if (engine::physics::sphereCast(cast.from, cast.radius, cast.direction, hit, cast.length,
+                                  surfaceCheckMask))
     return hit.distance;
   return 3;
 }

@@ -198,6 +198,20 @@ class PlayerController : public Singleton<PlayerController>, public Controllable
   const PlayerMotion& motionState() const { return motion; }
   void setMotionState(const PlayerMotion& state) { motion = state; }
 
+  // --- The probes, where they look now (the steps cast them; the debug overlay draws them) ---
+  struct Probe {
+    engine::Vec3 from{0, 0, 0};       // m, world
+    engine::Vec3 direction{0, 0, 0};  // unit; zero for a sphere that stays where it is
+    float radius = 0;                 // m; 0 for a ray
+    float length = 0;                 // m
+  };
+  // IsGrounded's sphere below the capsule (radius groundCheckRadius: none while 0).
+  Probe groundProbe();
+  // The slope test's ray, straight down from the capsule's nominal bottom.
+  Probe slopeRay();
+  // The headroom cast: the capsule's radius swept up from its bottom before standing up.
+  Probe headroomCast();
+
   // --- Hooks ---
   void onCreate() override;
   void onStart() override;

@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libbullet-dev libsdl2-dev libopenal-dev nlohmann-json3-dev libglm-dev libpcre2-dev libicu-dev
-  libspdlog-dev libfmt-dev uuid-dev libstb-dev
+  libspdlog-dev libfmt-dev uuid-dev libstb-dev libimgui-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
 )
 if [ "${1:-all}" != game ]; then

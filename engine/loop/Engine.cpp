@@ -92,28 +92,96 @@ void Engine::runFor(double seconds) {
 
 void Engine::frame(double realDelta) {
   inFrame_ = true;
+  timedFrame_ = timing_;
+  if (timedFrame_) {
+    laps_ = {};
+    lapStart_ = std::chrono::steady_clock::now();
+  }
   applyPause();
   time_.beginFrame(realDelta);  // 1
   for (InputSource* source : inputSources_)
     source->pump(input_, time_);
   input_.beginFrame(time_.unscaledDeltaTime());  // 2
-  mainThread_.drain();                           // 3
+  lap(TimedStep::TimeAndInput);
+  mainThread_.drain();  // 3
+  lap(TimedStep::MainThreadQueue);
   if (!paused_) runSystems(FrameStep::Physics);  // 4
-  runSystems(FrameStep::Overlay);                // 5
+  lap(TimedStep::Physics, !paused_);
+  runSystems(FrameStep::Overlay);  // 5
+  if (!paused_) runSystems(FrameStep::UserInterface);
+  lap(TimedStep::UserInterface);
   if (!paused_) {
-    runSystems(FrameStep::UserInterface);
-    if (scene_) scene_->runStartHooks();   // 6
-    if (scene_) scene_->runUpdates();      // 7
-    routines_.resumeTimedWaits();          // 8
-    runSystems(FrameStep::Animation);      // 9
+    if (scene_) scene_->runStartHooks();  // 6
+    lap(TimedStep::StartHooks);
+    if (scene_) scene_->runUpdates();  // 7
+    lap(TimedStep::Updates);
+    routines_.resumeTimedWaits();  // 8
+    lap(TimedStep::Routines);
+    runSystems(FrameStep::Animation);  // 9
+    lap(TimedStep::Animation);
     if (scene_) scene_->runLateUpdates();  // 10
+    lap(TimedStep::LateUpdates);
   }
   runSystems(FrameStep::Audio);  // 11
+  lap(TimedStep::Audio);
   runSystems(FrameStep::Render);
+  lap(TimedStep::Render);
   if (!paused_) routines_.resumeEndOfFrame();  // 12
-  if (scene_) scene_->destroyPending();        // 13
+  lap(TimedStep::EndOfFrame, !paused_);
+  if (scene_) scene_->destroyPending();  // 13
+  lap(TimedStep::Destruction);
+  if (timedFrame_) stepTimes_ = laps_;
   inFrame_ = false;
   applyPendingLoad();
+}
+
+void Engine::lap(TimedStep step, bool ran) {
+  if (!timedFrame_) return;
+  const auto now = std::chrono::steady_clock::now();
+  laps_.seconds[static_cast<size_t>(step)] =
+      ran ? std::chrono::duration<double>(now - lapStart_).count() : 0.0;
+  lapStart_ = now;
+}
+
+const char* timedStepName(TimedStep step) {
+  switch (step) {
+    case TimedStep::TimeAndInput:
+      return "time, input";
+    case TimedStep::MainThreadQueue:
+      return "main-thread queue";
+    case TimedStep::Physics:
+      return "physics";
+    case TimedStep::UserInterface:
+      return "interface";
+    case TimedStep::StartHooks:
+      return "start hooks";
+    case TimedStep::Updates:
+      return "updates";
+    case TimedStep::Routines:
+      return "routines";
+    case TimedStep::Animation:
+      return "animation";
+    case TimedStep::LateUpdates:
+      return "late updates";
+    case TimedStep::Audio:
+      return "audio, particles";
+    case TimedStep::Render:
+      return "render";
+    case TimedStep::EndOfFrame:
+      return "end-of-frame routines";
+    case TimedStep::Destruction:
+      return "destruction";
+    case TimedStep::Count:
+      break;
+  }
+  return "";
+}
+
+double StepTimes::total() const {
+  double sum = 0;
+  for (double s : seconds)
+    sum += s;
+  return sum;
 }
 
 void Engine::pause() {

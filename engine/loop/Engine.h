@@ -18,6 +18,8 @@
 // reads input. A pause begins and ends between frames.
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +46,35 @@ class FrameSystem {
   virtual void runFrameStep() = 0;
   // The game was paused or resumed, between two frames.
   virtual void onPauseChanged(bool /*paused*/) {}
+};
+
+// The parts of a frame that step timing measures: the steps above, 1 and 2 together, 5 whole
+// (overlays and canvas), 11 as its audio and its rendering.
+enum class TimedStep : uint8_t {
+  TimeAndInput,
+  MainThreadQueue,
+  Physics,
+  UserInterface,
+  StartHooks,
+  Updates,
+  Routines,
+  Animation,
+  LateUpdates,
+  Audio,
+  Render,
+  EndOfFrame,
+  Destruction,
+  Count
+};
+// "physics", "late updates": a step's name as a panel shows it.
+const char* timedStepName(TimedStep step);
+
+// Wall time each part of the last frame took (s); parts a paused frame skips read 0.
+struct StepTimes {
+  std::array<double, static_cast<size_t>(TimedStep::Count)> seconds{};
+
+  double of(TimedStep step) const { return seconds[static_cast<size_t>(step)]; }
+  double total() const;
 };
 
 struct EngineSettings {
@@ -80,6 +111,12 @@ class Engine {
   void runFor(double seconds);
   bool inFrame() const { return inFrame_; }
 
+  // --- Step timing (off by default: it reads the clock a dozen times a frame) ---
+  void setStepTiming(bool on) { timing_ = on; }
+  bool stepTiming() const { return timing_; }
+  // The last whole frame run with timing on (during a frame, the one before it).
+  const StepTimes& stepTimes() const { return stepTimes_; }
+
   // --- Pause ---
   // Pauses the game from the next frame on, until as many resume() calls as pause() calls
   // have been made, so that each party that pauses (an ad, a menu) resumes only its own
@@ -104,6 +141,9 @@ class Engine {
   void runSystems(FrameStep step);
   void applyPendingLoad();
   void applyPause();
+  // The part of the frame since the previous lap took the time until now, or none when it was
+  // skipped (timing on only).
+  void lap(TimedStep step, bool ran = true);
 
   Time time_;
   Input input_;
@@ -117,6 +157,11 @@ class Engine {
   int pauseRequests_ = 0;
   bool paused_ = false;  // in effect for the frame being run
   std::chrono::steady_clock::time_point lastFrame_{};
+  bool timing_ = false;
+  bool timedFrame_ = false;  // timing was on when the frame being run began
+  StepTimes stepTimes_;
+  StepTimes laps_;  // of the frame being run
+  std::chrono::steady_clock::time_point lapStart_{};
 
   struct PendingLoad {
     std::string name;

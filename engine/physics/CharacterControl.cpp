@@ -560,6 +560,13 @@ void CharacterControl::pushedBy(const Collider& other, const btCollisionObject& 
   if (travel < length) carry(dir * (length - travel), other);
 }
 
+CharacterControl::Contact CharacterControl::contact(int i) const {
+  if (i < 0 || i >= touchCount_)
+    throw OutOfRangeError("Contact " + std::to_string(i) + " of " + std::to_string(touchCount_));
+  const Touch& t = touches_[static_cast<size_t>(i)];
+  return {t.point, t.normal};
+}
+
 void CharacterControl::reportHits(Vec3 direction, float length) {
   GameObject& object = gameObject();
   for (int t = 0; t < touchCount_; ++t) {

@@ -81,6 +81,15 @@ class CharacterControl : public Collider {
   Vec3 keptVelocity() const { return kept_; }
   // Capsule sweeps the last move cost (for measurements).
   int lastMoveSweeps() const { return sweeps_; }
+  // What the last move touched, one contact per collider (at most 16), for drawing and
+  // inspection: the point on the surface and the normal out of it (world). The colliders
+  // touched may be gone since.
+  struct Contact {
+    Vec3 point;
+    Vec3 normal;
+  };
+  int contactCount() const { return touchCount_; }
+  Contact contact(int i) const;
 
   // --- Ground contact ---
   // Where the last move's down pass stood on its ground.

@@ -263,6 +263,7 @@ void Renderer::render() {
   for (size_t i = 0; i < frame_->cameras.size(); ++i)
     drawCamera(*frame_->cameras[i], i == 0);
   drawCanvas();
+  drawOverlays();
   resolve();
   glBindVertexArray(0);
   glFlush();
@@ -341,6 +342,23 @@ void Renderer::resolve() {
 
 void Renderer::drawCanvas() {
   if (const Canvas* canvas = Canvas::current()) gl_->canvas.draw(*canvas);
+}
+
+void Renderer::addOverlay(RenderOverlay& overlay) {
+  overlays_.push_back(&overlay);
+}
+
+void Renderer::removeOverlay(RenderOverlay& overlay) {
+  overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), &overlay), overlays_.end());
+}
+
+void Renderer::drawOverlays() {
+  if (overlays_.empty()) return;
+  for (RenderOverlay* overlay : overlays_)
+    callGuarded([&] { overlay->drawOver(settings_.width, settings_.height); });
+  // The resolve and the next render start from the state the passes expect.
+  bindPicture();
+  setDrawingState();
 }
 
 PixelImage Renderer::readPixels() {

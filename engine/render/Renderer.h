@@ -74,6 +74,16 @@ struct PixelImage {
   Rgba at(int x, int y) const;
 };
 
+// Something drawn over every finished picture, after the canvas: in each render, a screenshot's
+// render again included, so it shows in pictures as on screen. The debug overlay is one.
+class RenderOverlay {
+ public:
+  virtual ~RenderOverlay() = default;
+  // The picture's framebuffer is bound with its viewport, `width` x `height` px; the overlay
+  // sets the state it draws with, and the renderer sets its own again after it.
+  virtual void drawOver(int width, int height) = 0;
+};
+
 class Renderer final : public FrameSystem {
  public:
   // Sets the input's screen size to the render size. Raises ArgumentError when the size is not
@@ -99,6 +109,10 @@ class Renderer final : public FrameSystem {
   // pixels (a minimised window) gets nothing, and so does a renderer with its own headless
   // context, which has no window. The window must not be multisampled.
   void present(int drawableWidth, int drawableHeight);
+
+  // Overlays, drawn in the order added; each is removed before it goes.
+  void addOverlay(RenderOverlay& overlay);
+  void removeOverlay(RenderOverlay& overlay);
 
   // What the last render drew.
   PixelImage readPixels();
@@ -132,6 +146,7 @@ class Renderer final : public FrameSystem {
   void drawCamera(const Camera& camera, bool background);
   void resolve();
   void drawCanvas();
+  void drawOverlays();
 
   Engine& engine_;
   RenderSettings settings_;
@@ -144,6 +159,7 @@ class Renderer final : public FrameSystem {
   std::unique_ptr<GlContext> context_;  // null when drawing with the caller's context
   std::unique_ptr<Gl> gl_;
   std::unique_ptr<RenderFrame> frame_;
+  std::vector<RenderOverlay*> overlays_;
 };
 
 }  // namespace engine

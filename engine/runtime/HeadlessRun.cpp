@@ -188,6 +188,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
   std::unique_ptr<Subsystems> systems;
   std::vector<ValuePath> watches;
   std::unique_ptr<InputScript> script;
+  std::shared_ptr<void> addOn;  // before the subsystems go
   try {
     SubsystemSettings settings{.audio = {.backend = AudioBackend::Loopback}, .ads = options.ads};
     if (!options.screenshots.empty())
@@ -213,6 +214,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
         return 1;
       }
     }
+    if (options.addOn) addOn = options.addOn(engine, *systems);
   } catch (const Error& e) {
     errors << e.what() << "\n";
     return 1;

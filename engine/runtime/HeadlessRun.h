@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace engine {
 
 class Engine;
+class Subsystems;
 
 // A picture of the run taken in the first frame whose game time has reached `time`.
 struct Screenshot {
@@ -70,6 +72,11 @@ struct RunOptions {
   // Called after every frame (and once for the scene as loaded), for callers that watch the
   // run in ways a value path cannot, such as a summary of the whole run.
   std::function<void(Engine&)> afterFrame;
+  // Called once the scene is loaded, before the first line of the trace, with the run's
+  // subsystems (a renderer among them when pictures are taken), for what a caller adds to the
+  // run (the debug overlay of `umbral run --debug`). What it returns lives until the run ends
+  // and goes before the subsystems; an Error it raises refuses the run.
+  std::function<std::shared_ptr<void>(Engine&, Subsystems&)> addOn;
   // Called after a frame once every `progressInterval` seconds of wall time (and not before the
   // first interval has passed), for a line on a terminal; nothing of it reaches the trace.
   std::function<void(const RunProgress&)> progress;

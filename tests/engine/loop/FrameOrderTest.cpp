@@ -1,11 +1,13 @@
 // The frame's thirteen steps in order: a journal written by a probe at every step (the input
 // source, each subsystem step, the main-thread queue, every hook kind, every routine wait,
 // destruction and the scene switch) must read exactly as the frame is documented. Any swap of
-// two steps changes the journal.
+// two steps changes the journal. And step timing: each step's time in its place.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/core/Routine.h"
 #include "engine/input/InputSource.h"
@@ -134,6 +136,57 @@ TEST_F(FrameOrder, EveryStepOfTheFrameRunsInItsPlace) {
       // Frame 4.
       "input.pump@4", "physics", "overlay", "ui events", "animation", "audio", "render"};
   EXPECT_EQ(journal, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Takes `milliseconds` of wall time at its step.
+struct SlowStep final : engine::FrameSystem {
+  int milliseconds = 0;
+  void runFrameStep() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+};
+
+struct SlowUpdate final : engine::Component {
+  void onUpdate() override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+};
+
+using StepTiming = test::EngineFixture;
+
+// Each step's time lands in its own place, skipped steps read 0, and nothing is timed while
+// timing is off.
+TEST_F(StepTiming, EachPartOfTheFrameTakesItsOwnTime) {
+  using engine::TimedStep;
+  SlowStep physics, render;
+  physics.milliseconds = 3;
+  render.milliseconds = 5;
+  engine.addSystem(engine::FrameStep::Physics, physics);
+  engine.addSystem(engine::FrameStep::Render, render);
+  load([](engine::Scene& s) { s.createObject("Slow").addComponent<SlowUpdate>(); });
+
+  engine.runFrames(2);
+  EXPECT_EQ(engine.stepTimes().total(), 0.0) << "timed while off";
+
+  engine.setStepTiming(true);
+  engine.step();
+  const engine::StepTimes& t = engine.stepTimes();
+  EXPECT_GE(t.of(TimedStep::Physics), 0.003);
+  EXPECT_GE(t.of(TimedStep::Updates), 0.002);
+  EXPECT_GE(t.of(TimedStep::Render), 0.005);
+  EXPECT_GE(t.total(), 0.010);
+
+  engine.pause();
+  engine.step();
+  EXPECT_EQ(t.of(TimedStep::Physics), 0.0) << "a paused frame runs no physics";
+  EXPECT_EQ(t.of(TimedStep::Updates), 0.0);
+  EXPECT_GE(t.of(TimedStep::Render), 0.005);
+  engine.resume();
+
+  engine.removeSystem(physics);
+  engine.removeSystem(render);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/Play.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessTour.h"
+#include "app/HotReload.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
@@ -37,13 +39,16 @@ constexpr int kWindowHeight = 720;
 int usage(int status) {
   std::fputs(
       "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--ad-latency S]\n"
-      "                   [--ad-fail-rate R]\n"
+      "                   [--ad-fail-rate R] [--watch-files]\n"
       "  Plays the scene (default DIR/scenes/demo.json) in a window. --device sets the\n"
       "  configuration: Mobile (on-screen controls; the left mouse button acts as a finger) or\n"
       "  PC (keyboard and mouse). Without a display it plays SCENE headless for 10 s of play\n"
       "  with two screenshots in out/ (without SCENE: the demo's scripted tour).\n"
       "  --ad-latency and --ad-fail-rate set the local ad network's load time (s) and its\n"
-      "  share of loads that get no ad (0..1), to try slow or failing networks.\n",
+      "  share of loads that get no ad (0..1), to try slow or failing networks.\n"
+      "  --watch-files reloads the scene when its file or an asset it uses changes, keeping\n"
+      "  the player where it stands; a file that is refused leaves the scene running and its\n"
+      "  error on screen.\n",
       status == 0 ? stdout : stderr);
   return status;
 }
@@ -186,6 +191,8 @@ struct PlaySession::State {
   std::filesystem::path assetRoot;
   std::filesystem::path scene;
   std::optional<PauseMenu> menu;  // after the first load
+  bool watchFiles = false;
+  std::optional<HotReload> reload;  // with --watch-files, from each load on
 #ifndef __EMSCRIPTEN__
   std::optional<DebugOverlay> overlay;  // F3
 #endif
@@ -195,6 +202,7 @@ PlaySession::PlaySession(const PlayOptions& options) : state_(std::make_unique<S
   State& s = *state_;
   s.assetRoot = playAssetRoot(options);
   s.scene = playScene(options);
+  s.watchFiles = options.watchFiles;
   const std::filesystem::path settingsFile = options.settingsFile.value_or(defaultSettingsFile());
   PlaySettings settings;
   if (settingsFile.empty()) {
@@ -218,11 +226,18 @@ void PlaySession::load(std::optional<DeviceType> device) {
   try {
     std::function<void(engine::Scene&)> override;
     if (device) override = [d = *device](engine::Scene& scene) { applyDevice(scene, d); };
-    engine::loadSceneFile(s.engine, s.scene, std::make_shared<engine::AssetDatabase>(s.assetRoot),
-                          std::move(override));
+    auto assets = std::make_shared<engine::AssetDatabase>(s.assetRoot);
+    engine::loadSceneFile(s.engine, s.scene, assets, override);
+    if (s.watchFiles)
+      s.reload.emplace(s.engine, HotReload::Settings{s.scene, s.assetRoot, override}, *assets);
   } catch (const std::exception& e) {
     throw SceneRefusedError(e.what());
   }
+  attachScene();
+}
+
+void PlaySession::attachScene() {
+  State& s = *state_;
   // The configuration the scene published (its data, the settings', or --device).
   const DeviceType playing = First_Person_Controller_Manager::Get_CurrentDeviceType();
   s.input.setMouseAsFinger(playing != DeviceType::PC);
@@ -256,6 +271,10 @@ bool PlaySession::frame() {
       return false;
     }
   }
+  if (s.reload && s.reload->poll(std::chrono::duration<double>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count()))
+    attachScene();
   s.applied.update(s.engine.application(), s.window, *s.pacer);
   const engine::PixelSize drawable = s.window.drawableSize();
   if (drawable != s.rendered && drawable.width > 0 && drawable.height > 0) {
@@ -298,6 +317,8 @@ int play(int argc, char** argv) {
       options.device = parseDevice(argv[++i]);
     } else if (arg == "--assets" && hasValue) {
       options.assetRoot = argv[++i];
+    } else if (arg == "--watch-files") {
+      options.watchFiles = true;
     } else if (arg == "--ad-latency" && hasValue &&
                parseAdSetting(argv[i + 1], 1e6, options.ads.loadLatency)) {
       ++i;
@@ -330,6 +351,7 @@ int play(int argc, char** argv) {
     // The scene asked for, never another: the demo's tour only when none was named.
     std::printf("umbral play: no display (%s); playing %s headless\n", e.reason().c_str(),
                 options.scene.empty() ? "the demo tour" : options.scene.string().c_str());
+    if (options.watchFiles) std::printf("umbral play: --watch-files needs a window\n");
     std::fflush(stdout);
     return playHeadlessTour({.assetRoot = playAssetRoot(options), .scene = options.scene});
 #endif

@@ -1,7 +1,8 @@
 #pragma once
-// `umbral play [SCENE] [--device Mobile|PC] [--assets DIR]`: the game in a window, on the real
-// clock, with the keyboard, mouse, touches and gamepads, and the pause menu with the player's
-// settings (app/PauseMenu.h); without a display, the scene (or the demo tour) headless instead.
+// `umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--watch-files]`: the game in a window,
+// on the real clock, with the keyboard, mouse, touches and gamepads, and the pause menu with the
+// player's settings (app/PauseMenu.h); without a display, the scene (or the demo tour) headless
+// instead.
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,8 @@ struct PlayOptions {
   // configuration folder; an empty path keeps none. Their configuration applies unless
   // `device` is given.
   std::optional<std::filesystem::path> settingsFile;
+  // Reloads the scene when its file or an asset it uses changes (app/HotReload.h).
+  bool watchFiles = false;
   // Called after every frame has been presented; tests watch or end a game through it.
   std::function<void(engine::Engine&, engine::Subsystems&)> afterFrame;
 };
@@ -66,6 +69,8 @@ class PlaySession {
   struct State;
   // Loads the scene, in `device` when given, and hands the menu the new scene.
   void load(std::optional<First_Person_Controller_Manager::DeviceType> device);
+  // What follows every load: the input's modes and the menu for the configuration played.
+  void attachScene();
   std::unique_ptr<State> state_;
 };
 

@@ -5,7 +5,7 @@
 //   umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP] [--watch PATH]...
 //              [--trace FILE] [--assets DIR] [--screenshot T:FILE]... [--debug]
 //                                        a scene file headless at a fixed step, with a trace
-//   umbral play [SCENE] [--device Mobile|PC] [--assets DIR]
+//   umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--watch-files]
 //                                        the game in a window (headless without a display)
 //   umbral types [TYPE | --markdown]     the registered component types, one a line; one
 //                                        type's fields; the reference docs/COMPONENTS.md
@@ -60,10 +60,12 @@ int usage(int status) {
       "  --progress prints how far the run is on standard error every 5 s of wall time; it\n"
       "  is on when standard error is a terminal. Nothing of it goes into the trace.\n"
       "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--ad-latency S]\n"
-      "                   [--ad-fail-rate R]\n"
+      "                   [--ad-fail-rate R] [--watch-files]\n"
       "  Plays the scene (default DIR/scenes/demo.json, DIR default ./assets) in a window;\n"
       "  --device picks the Mobile or PC configuration. Without a display it plays SCENE\n"
       "  headless for 10 s of play with two screenshots in out/ (the demo: its scripted tour).\n"
+      "  --watch-files reloads the scene when its file or an asset it uses changes. F3 shows\n"
+      "  the debug overlay.\n"
       "usage: umbral types [TYPE | --markdown]\n"
       "  Lists the component types that scene data can name; with TYPE, its fields (what each\n"
       "  takes, default, range or choices, unit, what it is for), run-time state and\n"

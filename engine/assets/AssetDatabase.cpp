@@ -1,5 +1,7 @@
 #include "engine/assets/AssetDatabase.h"
 
+#include <algorithm>
+
 #include "engine/assets/JsonDocument.h"
 #include "engine/assets/JsonText.h"
 #include "engine/core/Files.h"
@@ -150,6 +152,16 @@ std::string AssetDatabase::pathOf(const void* asset) const {
   for (const auto& [key, value] : loaded_)
     if (value.get() == asset) return key.second;
   return {};
+}
+
+std::vector<std::string> AssetDatabase::loadedPaths() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> paths;
+  for (const auto& entry : loaded_)
+    paths.push_back(entry.first.second);
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
 }
 
 }  // namespace engine

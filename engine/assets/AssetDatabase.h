@@ -17,6 +17,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Errors.h"
 #include "engine/core/TypeName.h"
@@ -104,6 +105,9 @@ class AssetDatabase {
 
   // The data path of a loaded asset, or empty when this database did not load it.
   std::string pathOf(const void* asset) const;
+  // The data paths of every asset loaded so far, each once, in order (what a scene was made of,
+  // for watching the files).
+  std::vector<std::string> loadedPaths() const;
 
   // The whole file at `path` (refused like load).
   AssetFile read(std::string_view path) const;

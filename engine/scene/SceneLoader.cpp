@@ -335,8 +335,11 @@ void warnOfMissingNeeds(const Scene& scene) {
 
 }  // namespace
 
-void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::string& file,
-                std::shared_ptr<AssetDatabase> assets) {
+namespace {
+
+// The objects of the document, every field read and every reference resolved.
+void buildObjects(Scene& scene, std::shared_ptr<const Json> document, const std::string& file,
+                  std::shared_ptr<AssetDatabase> assets) {
   ReadContext ctx(file, &scene, assets.get(), nullptr);
   guarded(ctx, [&] {
     const Json& doc = *document;
@@ -364,6 +367,13 @@ void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::s
     });
     guarded(read, [&] { read.runDeferred(); });
   });
+}
+
+}  // namespace
+
+void buildScene(Scene& scene, std::shared_ptr<const Json> document, const std::string& file,
+                std::shared_ptr<AssetDatabase> assets) {
+  buildObjects(scene, std::move(document), file, std::move(assets));
   warnOfMissingNeeds(scene);
 }
 
@@ -378,6 +388,15 @@ void loadSceneJson(Engine& engine, Json document, const std::string& file,
     buildScene(scene, doc, file, assets);
     if (afterBuild) afterBuild(scene);
   });
+}
+
+void checkSceneJson(Engine& engine, const Json& document, const std::string& file,
+                    std::shared_ptr<AssetDatabase> assets) {
+  // Never finished loading, the trial scene runs no creation hook, so its destruction runs none
+  // either and nothing of it reaches a subsystem.
+  // Its warnings are the load's to give.
+  Scene trial(engine, engine.routines(), "trial");
+  buildObjects(trial, std::make_shared<const Json>(document), file, std::move(assets));
 }
 
 void loadSceneFile(Engine& engine, const std::filesystem::path& file,

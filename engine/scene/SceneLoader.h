@@ -54,6 +54,12 @@ void loadSceneJson(Engine& engine, nlohmann::json document, const std::string& f
                    std::shared_ptr<AssetDatabase> assets,
                    std::function<void(Scene&)> afterBuild = nullptr);
 
+// Builds `document` as loadSceneJson would, in a scene of its own beside the engine's, and
+// discards it: no hook runs and the running scene is untouched. Raises the LoadError the load
+// would raise, so a file can be tried before the scene it would replace goes.
+void checkSceneJson(Engine& engine, const nlohmann::json& document, const std::string& file,
+                    std::shared_ptr<AssetDatabase> assets);
+
 // Builds the objects of `document` into `scene`, which is loading (no hooks run here).
 void buildScene(Scene& scene, std::shared_ptr<const nlohmann::json> document,
                 const std::string& file, std::shared_ptr<AssetDatabase> assets);

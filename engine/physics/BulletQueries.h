@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <span>
 
 #include "engine/math/Math.h"
@@ -48,5 +49,28 @@ RayHit castRay(btCollisionWorld& world, Vec3 from, Vec3 to, const Filter& filter
 // The same test against one object alone: what castRay reports when that object is the
 // closest it meets.
 RayHit castRayAgainst(const btCollisionObject& object, Vec3 from, Vec3 to);
+
+struct CapsuleHit {
+  const btCollisionObject* object = nullptr;  // null: no hit
+  float fraction = 1;                         // of the way from the start to the end
+  Vec3 point{0, 0, 0};                        // on the surface met
+  Vec3 normal{0, 0, 0};                       // unit, out of that surface towards the capsule
+};
+
+// How shapes are met: Exact meets boxes (a body's too), spheres and capsules in closed form and
+// other shapes by the physics' general convex cast, which stops within a millimetre of what it
+// meets and costs several times more; General uses the general cast for every shape.
+enum class CapsuleCast : uint8_t { Exact, General };
+
+// The first surface an upright capsule meets moving from `from` to `to` (its centre), among the
+// objects the filter accepts. Surfaces it moves away from or along do not stop it, so a capsule
+// resting against a wall can leave it; one it starts inside and moves further into stops it at
+// once.
+CapsuleHit castCapsule(btCollisionWorld& world, const btCapsuleShape& capsule, Vec3 from, Vec3 to,
+                       const Filter& filter, CapsuleCast cast = CapsuleCast::Exact);
+// The same test against one object alone, placed at `pose`.
+CapsuleHit castCapsuleAgainst(const btCollisionObject& object, const btTransform& pose,
+                              const btCapsuleShape& capsule, Vec3 from, Vec3 to,
+                              CapsuleCast cast = CapsuleCast::Exact);
 
 }  // namespace engine::bt

@@ -33,50 +33,6 @@ bool finite(Vec3 v) {
 
 using bt::colliderOf;
 
-// The closest point to p on the segment a-b.
-Vec3 closestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
-  const Vec3 ab = b - a;
-  const float len2 = glm::dot(ab, ab);
-  const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-  return a + ab * t;
-}
-
-// The first surface that blocks the capsule along its sweep. Surfaces it moves away from or
-// along do not block, so a capsule resting against a wall can leave it.
-struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
-  bt::Filter filter;
-  Vec3 from, to;
-  float halfSegment;
-  Vec3 normal{0, 0, 0};
-
-  MoverSweep(const bt::Filter& f, Vec3 a, Vec3 b, float half)
-      : ClosestConvexResultCallback(bt::vec(a), bt::vec(b)),
-        filter(f),
-        from(a),
-        to(b),
-        halfSegment(half) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
-
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
-    // The surface normal, turned to face the capsule: shapes differ in which way they report
-    // it. Without one, the direction from the contact towards the capsule's core segment.
-    const Vec3 center = from + (to - from) * r.m_hitFraction;
-    const Vec3 point = bt::vec(r.m_hitPointLocal);
-    const Vec3 core =
-        closestOnSegment(center - kUp * halfSegment, center + kUp * halfSegment, point);
-    Vec3 n = normalizeSafe(bt::vec(
-        inWorld ? r.m_hitNormalLocal
-                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal));
-    if (n == Vec3{0, 0, 0}) n = normalizeSafe(core - point);
-    if (glm::dot(n, core - point) < 0) n = -n;
-    if (glm::dot(n, to - from) >= -kTiny * glm::length(to - from)) return m_closestHitFraction;
-    const btScalar kept = ClosestConvexResultCallback::addSingleResult(r, true);
-    normal = n;
-    return kept;
-  }
-};
-
 // Overlaps deeper than kPenetration, as push-out vectors for the capsule. Dynamic bodies do
 // not count: the simulation moves them out of the capsule, never the other way round.
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
@@ -226,20 +182,21 @@ void CharacterControl::recoverFromPenetration(Vec3& pos) {
 
 CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
   ++sweeps_;
-  MoverSweep callback(blockers(false), from, to, segment() * 0.5f);
   // The live shape: Move brought it up to date with the height and radius first.
-  PhysicsWorld::current()->bullet().convexSweepTest(
-      static_cast<btConvexShape*>(record().shape.get()),
-      btTransform(btQuaternion::getIdentity(), bt::vec(from)),
-      btTransform(btQuaternion::getIdentity(), bt::vec(to)), callback, 0.0f);
+  const bt::CapsuleHit hit =
+      bt::castCapsule(PhysicsWorld::current()->bullet(), capsuleShape(), from, to, blockers(false));
   Sweep s;
-  if (!callback.hasHit()) return s;
+  if (!hit.object) return s;
   s.hit = true;
-  s.fraction = callback.m_closestHitFraction;
-  s.normal = callback.normal;
-  s.point = bt::vec(callback.m_hitPointWorld);
-  s.collider = colliderOf(callback.m_hitCollisionObject);
+  s.fraction = hit.fraction;
+  s.normal = hit.normal;
+  s.point = hit.point;
+  s.collider = colliderOf(hit.object);
   return s;
+}
+
+const btCapsuleShape& CharacterControl::capsuleShape() const {
+  return static_cast<const btCapsuleShape&>(*record().shape);
 }
 
 void CharacterControl::classify(Vec3 normal, int& flags) const {
@@ -539,7 +496,6 @@ void CharacterControl::rideWith(const Collider& ground, const Pose& from, const 
 void CharacterControl::pushedBy(const Collider& other, const btCollisionObject& object,
                                 const Pose& from, const Pose& to) {
   if (!record().object || !record().inWorld) return;
-  const btCollisionShape& shape = *object.getCollisionShape();
   const Vec3 p = capsuleCenter();
   // How it moves where the capsule is; seen from it, the capsule comes the other way.
   const Vec3 motion = to.apply(from.toLocal(p)) - p;
@@ -547,16 +503,11 @@ void CharacterControl::pushedBy(const Collider& other, const btCollisionObject& 
   if (length < kTiny) return;
   const Vec3 dir = motion / length;
   const Vec3 back = p - dir * (length + skinWidth);
-  MoverSweep callback({}, p, back, segment() * 0.5f);
-  btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(record().shape.get()),
-                                      btTransform(btQuaternion::getIdentity(), bt::vec(p)),
-                                      btTransform(btQuaternion::getIdentity(), bt::vec(back)),
-                                      const_cast<btCollisionObject*>(&object), &shape,
-                                      bt::pose(from.position, from.rotation), callback, 0.0f);
-  if (!callback.hasHit()) return;
+  const bt::CapsuleHit hit = bt::castCapsuleAgainst(object, bt::pose(from.position, from.rotation),
+                                                    capsuleShape(), p, back);
+  if (!hit.object) return;
   // It meets the capsule after `travel` and drives it on for the rest, to a skin width ahead.
-  const float travel =
-      std::max(0.0f, callback.m_closestHitFraction * (length + skinWidth) - skinWidth);
+  const float travel = std::max(0.0f, hit.fraction * (length + skinWidth) - skinWidth);
   if (travel < length) carry(dir * (length - travel), other);
 }
 

@@ -143,6 +143,7 @@ class CharacterControl : public Collider {
   enum class PassKind : uint8_t { Up, Lift, Side, Down, Carried };
 
   Vec3 capsuleCenter() const;
+  const btCapsuleShape& capsuleShape() const;
   bt::Filter blockers(bool staticOrKinematicOnly) const;
   float segment() const {
     return std::max(0.0f, height_ - 2 * radius_);

@@ -1,5 +1,6 @@
 #include "engine/physics/BulletQueries.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -299,6 +300,16 @@ struct CapsuleWalk : btBroadphaseRayCallback {
   }
 };
 
+// Every leaf of a broadphase tree whose box overlaps `box`, until `visit` says stop.
+template <class Visit>
+bool visitOverlapping(const btDbvtNode* node, const btDbvtAabbMm& box, Visit& visit) {
+  if (!node || !Intersect(node->volume, box)) return true;
+  if (node->isinternal())
+    return visitOverlapping(node->childs[0], box, visit) &&
+           visitOverlapping(node->childs[1], box, visit);
+  return visit.process(static_cast<const btBroadphaseProxy*>(node->data));
+}
+
 }  // namespace
 
 RayHit castRay(btCollisionWorld& world, Vec3 from, Vec3 to, const Filter& filter) {
@@ -322,10 +333,19 @@ CapsuleHit castCapsule(btCollisionWorld& world, const btCapsuleShape& capsule, V
   if (from == to) return {};
   CapsuleTest test{capsule, from, to, cast};
   CapsuleWalk walk(filter, test);
-  // The way, widened by the capsule's box.
   const btScalar r = capsule.getRadius(), h = capsule.getHalfHeight() + r;
-  world.getBroadphase()->rayTest(vec(from), vec(to), walk, btVector3(-r, -h, -r),
-                                 btVector3(r, h, r));
+  const btVector3 extent(r, h, r);
+  if (glm::length(to - from) < 1) {
+    // A short way (every walking or falling move): the box around all of it, which is cheaper
+    // to look up than the way as a widened ray.
+    auto& tree = static_cast<btDbvtBroadphase&>(*world.getBroadphase());
+    const btDbvtVolume box =
+        btDbvtVolume::FromMM(vec(glm::min(from, to)) - extent, vec(glm::max(from, to)) + extent);
+    for (const btDbvt& set : tree.m_sets)
+      if (!visitOverlapping(set.m_root, box, walk)) break;
+  } else {
+    world.getBroadphase()->rayTest(vec(from), vec(to), walk, -extent, extent);
+  }
   return test.best;
 }
 

@@ -65,7 +65,7 @@ enum class CapsuleCast : uint8_t { Exact, General };
 // The first surface an upright capsule meets moving from `from` to `to` (its centre), among the
 // objects the filter accepts. Surfaces it moves away from or along do not stop it, so a capsule
 // resting against a wall can leave it; one it starts inside and moves further into stops it at
-// once.
+// once. The world's broadphase is the tree broadphase, as the physics world makes it.
 CapsuleHit castCapsule(btCollisionWorld& world, const btCapsuleShape& capsule, Vec3 from, Vec3 to,
                        const Filter& filter, CapsuleCast cast = CapsuleCast::Exact);
 // The same test against one object alone, placed at `pose`.

@@ -220,6 +220,15 @@ bool againstSegment(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 q0, D
 }
 
 bool againstBox(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 half, Contact& contact) {
+  // The box around the whole way of the capsule: features of the box outside it are never met
+  // (the far edges and corners of a floor).
+  const DVec3 lo = glm::min(glm::min(p0, p1), glm::min(p0 + motion, p1 + motion)) - radius;
+  const DVec3 hi = glm::max(glm::max(p0, p1), glm::max(p0 + motion, p1 + motion)) + radius;
+  if (lo.x > half.x || lo.y > half.y || lo.z > half.z || hi.x < -half.x || hi.y < -half.y ||
+      hi.z < -half.z)
+    return false;
+  const auto reaches = [&](int axis, double at) { return lo[axis] <= at && at <= hi[axis]; };
+
   const DVec3 u = p1 - p0;
   double s;
   const double gap2 = segmentBoxDistance2(p0, u, half, s);
@@ -256,7 +265,7 @@ bool againstBox(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 half, Con
 
   for (int i = 0; i < 3; ++i) {
     const int side = ahead[i];
-    if (side == 0) continue;
+    if (side == 0 || !reaches(i, side * half[i])) continue;
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     for (int n = 0; n < endCount; ++n) {
       const DVec3 p = ends[n];
@@ -281,6 +290,7 @@ bool againstBox(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 half, Con
     for (int si : {-1, 1}) {
       for (int sj : {-1, 1}) {
         if (ahead[i] != si && ahead[j] != sj) continue;
+        if (!reaches(i, si * half[i]) || !reaches(j, sj * half[j])) continue;
         DVec3 a;
         a[k] = -half[k];
         a[i] = si * half[i];
@@ -296,6 +306,7 @@ bool againstBox(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 half, Con
     const int sx = corner & 1 ? 1 : -1, sy = corner & 2 ? 1 : -1, sz = corner & 4 ? 1 : -1;
     if (ahead[0] != sx && ahead[1] != sy && ahead[2] != sz) continue;
     const DVec3 v{sx * half.x, sy * half.y, sz * half.z};
+    if (!reaches(0, v.x) || !reaches(1, v.y) || !reaches(2, v.z)) continue;
     for (int n = 0; n < endCount; ++n)
       pointPoint(ends[n], motion, v, radius, e);
     if (!point) segmentPoint(p0, u, uu, motion, v, radius, e);

@@ -40,8 +40,21 @@ constexpr int kKinematicMask = btBroadphaseProxy::DefaultFilter;
 using bt::colliderOf;
 
 // Bit for bit: a shape key changes when any field it is made from does.
-bool sameKey(const std::array<float, 8>& a, const std::array<float, 8>& b) {
-  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+inline bool sameKey(const std::array<float, 8>& a, const std::array<float, 8>& b) {
+  uint64_t x[4], y[4];
+  std::memcpy(x, a.data(), sizeof x);
+  std::memcpy(y, b.data(), sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
+// A collider whose object, transform and fields are as the world last found it: most of a
+// level, every frame, so the test is made where the sync loops, cheapest parts first.
+bool unchanged(const Collider& c, const bt::ColliderRecord& r) {
+  const GameObject& o = c.gameObject();
+  return r.settled && r.componentsVersion == o.componentsVersion() && r.center == c.center &&
+         r.trigger == c.isTrigger && !o.destroying() &&
+         r.transformVersion == o.transform().worldVersion() && c.isActiveAndEnabled() &&
+         sameKey(c.shapeKey(), r.key);
 }
 
 void checkFinite(Vec3 v, const char* what) {
@@ -187,6 +200,7 @@ void PhysicsWorld::remove(Collider& c) {
   removeObject(c);
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
   std::erase(movers_, &c);
+  std::erase(triggers_, &c);
   for (RigidBody* b : bodies_)
     if (b->record().builtFrom == &c) removeBody(*b);
   for (auto* list : {&pairs_, &previousPairs_})
@@ -254,8 +268,11 @@ void PhysicsWorld::runFrameStep() {
 void PhysicsWorld::sync() {
   staticAdded_ = false;
   moved_.clear();
-  for (Collider* c : colliders_)
-    syncCollider(*c);
+  triggers_.clear();
+  for (Collider* c : colliders_) {
+    if (!unchanged(*c, c->record())) syncCollider(*c);
+    if (c->isTrigger) triggers_.push_back(c);
+  }
   for (RigidBody* b : bodies_)
     syncBody(*b);
   for (Joint* j : joints_)
@@ -270,12 +287,7 @@ void PhysicsWorld::sync() {
 void PhysicsWorld::syncCollider(Collider& c) {
   bt::ColliderRecord& r = c.record();
   const Transform& t = c.transform();
-  // A collider whose object, transform and fields are as the world last found them: most of a
-  // level, every frame. The cheapest tests go first.
-  if (r.settled && r.transformVersion == t.worldVersion() && r.center == c.center &&
-      r.trigger == c.isTrigger && r.componentsVersion == c.gameObject().componentsVersion() &&
-      c.isActiveAndEnabled() && !c.gameObject().destroying() && sameKey(c.shapeKey(), r.key))
-    return;
+  if (unchanged(c, r)) return;
   r.settled = false;
   const bool active = c.isActiveAndEnabled() && !c.gameObject().destroying();
 
@@ -550,13 +562,26 @@ void PhysicsWorld::moveMovers() {
 void PhysicsWorld::simulate() {
   accumulator_ += engine_.time().deltaTime();
   const double step = settings_.fixedTimeStep;
+  const bool idle = nothingToSimulate();
   int steps = 0;
   while (accumulator_ >= step && steps < settings_.maxStepsPerFrame) {
-    world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
+    if (!idle) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
     accumulator_ -= step;
     ++steps;
   }
   if (steps == settings_.maxStepsPerFrame) accumulator_ = std::min(accumulator_, step);
+}
+
+bool PhysicsWorld::nothingToSimulate() {
+  // Without a dynamic body and without a broadphase pair (movers, static and kinematic geometry
+  // pair with dynamic bodies only), a step moves nothing and meets nothing, yet costs several
+  // passes over every object in the world: a level of static geometry and movers skips it.
+  if (world_->getPairCache()->getNumOverlappingPairs() > 0) return false;
+  for (RigidBody* b : bodies_) {
+    const bt::BodyRecord& r = b->record();
+    if (r.inWorld && !r.kinematic) return false;
+  }
+  return true;  // kinematic bodies are placed at the sync, not by the step
 }
 
 void PhysicsWorld::orderBodies() {
@@ -612,8 +637,7 @@ int PhysicsWorld::overlapping(const btCollisionShape& shape, const Vec3& positio
 
 void PhysicsWorld::raiseTriggers() {
   pairs_.clear();
-  for (Collider* c : colliders_) {
-    if (!c->isTrigger) continue;
+  for (Collider* c : triggers_) {
     RigidBody* body = c->attachedRigidbody();
     const btCollisionObject* object =
         body && body->record().inWorld ? static_cast<btCollisionObject*>(body->record().body.get())

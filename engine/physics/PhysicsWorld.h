@@ -92,6 +92,7 @@ class PhysicsWorld final : public FrameSystem {
   void recordMove(Collider& c, btCollisionObject& object, const Pose& from, const Pose& to);
   void moveMovers();
   void simulate();
+  bool nothingToSimulate();
   void writeBack();
   void noticeBodiesNearMovers();
   void raiseTriggers();
@@ -115,6 +116,7 @@ class PhysicsWorld final : public FrameSystem {
   uint64_t bodiesOrdered_ = 0;      // the hierarchy version they were ordered for, 0: never
   std::vector<Joint*> joints_;
   std::vector<CharacterControl*> movers_;
+  std::vector<Collider*> triggers_;  // the triggers at the last sync
 
   // Geometry the sync found moved (kinematic bodies, static colliders moved by code): it
   // carries the movers standing on it, pushes those in its way and disturbs those near it.

@@ -250,6 +250,7 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
                        standsOn(faceUnder(s.point, n), pass.edgeTop, cosLimit))) {
         pass.ground = true;
         pass.groundHit = s;
+        keepSkin(pos, s.fraction * (dist + skinWidth));
         break;  // stands on it
       }
       pass.steep = true;  // slides down along it
@@ -276,6 +277,17 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
     remaining = slid;
   }
   return pos;
+}
+
+void CharacterControl::keepSkin(Vec3& pos, float gap) {
+  // Ground closer than the skin width, come under the capsule by a sideways move over its edge
+  // or by geometry moving past: back up to the skin width where nothing above is in the way,
+  // or the capsule would keep the smaller gap for as long as it walks on.
+  constexpr float kClose = 5.0e-4f;  // m
+  const float rise = skinWidth - gap;
+  if (rise < kClose) return;
+  const Sweep up = sweep(pos, pos + kUp * (rise + skinWidth));
+  pos.y += up.hit ? std::clamp(up.fraction * (rise + skinWidth) - skinWidth, 0.0f, rise) : rise;
 }
 
 CharacterControl::Face CharacterControl::faceAhead(Vec3 point, Vec3 contactNormal) {

@@ -153,6 +153,8 @@ class CharacterControl : public Collider {
   Sweep sweep(Vec3 from, Vec3 to);
   Vec3 moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& pass);
   void classify(Vec3 normal, int& flags) const;
+  // Raises the capsule standing `gap` (m) above its ground back to the skin width above it.
+  void keepSkin(Vec3& pos, float gap);
   struct Face {
     Vec3 normal;
     Vec3 point;

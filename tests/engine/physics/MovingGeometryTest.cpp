@@ -108,6 +108,36 @@ TEST_F(MovingGeometry, SteppingOffAMovingPlatformKeepsItsVelocityUntilLanding) {
   EXPECT_NEAR(feet(c).x, landedX, 1e-3f) << "the floor does not carry it";
 }
 
+TEST_F(MovingGeometry, SteppingOntoADescendingElevatorInItsLastCentimetresLeavesTheGapRight) {
+  // An elevator comes down to rest with its top 0.15 m above the floor while the capsule walks
+  // onto it; whenever in its last frames that happens, the capsule ends a skin width above it,
+  // and a skin width above the floor once it walks off again.
+  for (int late = 0; late < 12; ++late) {
+    SCOPED_TRACE("starting " + std::to_string(late) + " cm further away");
+    engine.unloadScene();
+    emptyScene();
+    elapsed_ = 0;
+    floor(200);
+    engine::Transform& elevator = platform("Elevator", {0, 0.85f, 0}, {3, 0.3f, 3});  // top at 1
+    auto& c = capsule({0, 0.02f, -2.4f - 0.01f * static_cast<float>(late)});
+    run(c, 0.1f, [&](float) {});
+    elapsed_ = 0;
+    // Down 0.85 m at 1 m/s, walking at 1 m/s towards it.
+    run(
+        c, 1.5f,
+        [&](float t) {
+          elevator.setPosition({0, 0.85f - std::min(t, 0.85f), 0});
+        },
+        Vec3{0, -1, 1} * kDt);
+    run(c, 0.25f, [&](float) {});
+    EXPECT_EQ(c.ground(), elevator.gameObject().getComponent<engine::BoxCollider>());
+    EXPECT_NEAR(feet(c).y, 0.15f + c.skinWidth, 1e-3f) << "on the elevator";
+    run(
+        c, 3, [&](float) {}, Vec3{0, -1, 1.5f} * kDt);
+    EXPECT_NEAR(feet(c).y, c.skinWidth, 1e-3f) << "on the floor beyond it";
+  }
+}
+
 TEST_F(MovingGeometry, GeometryMovingIntoTheCapsulePushesItWithoutPassingThrough) {
   struct Case {
     float thickness;  // m, of a wall moving along +z

@@ -349,6 +349,41 @@ CapsuleHit castCapsule(btCollisionWorld& world, const btCapsuleShape& capsule, V
   return test.best;
 }
 
+CapsuleHit castCapsule(std::span<const btCollisionObject* const> candidates,
+                       const btCapsuleShape& capsule, Vec3 from, Vec3 to, CapsuleCast cast) {
+  if (from == to) return {};
+  CapsuleTest test{capsule, from, to, cast};
+  for (const btCollisionObject* object : candidates) {
+    if (test.best.fraction == 0) break;
+    test.shapeTest(object, object->getCollisionShape(), object->getWorldTransform());
+  }
+  return test.best;
+}
+
+int gather(btCollisionWorld& world, Vec3 lo, Vec3 hi, const Filter& filter,
+           std::span<const btCollisionObject*> out) {
+  struct Gather {
+    const Filter& filter;
+    std::span<const btCollisionObject*> out;
+    int count = 0;
+    bool process(const btBroadphaseProxy* proxy) {
+      auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (!filter.accepts(object)) return true;
+      if (count == static_cast<int>(out.size())) {
+        count = -1;
+        return false;
+      }
+      out[static_cast<size_t>(count++)] = object;
+      return true;
+    }
+  } walk{filter, out};
+  auto& tree = static_cast<btDbvtBroadphase&>(*world.getBroadphase());
+  const btDbvtVolume box = btDbvtVolume::FromMM(vec(lo), vec(hi));
+  for (const btDbvt& set : tree.m_sets)
+    if (!visitOverlapping(set.m_root, box, walk)) break;
+  return walk.count;
+}
+
 CapsuleHit castCapsuleAgainst(const btCollisionObject& object, const btTransform& pose,
                               const btCapsuleShape& capsule, Vec3 from, Vec3 to, CapsuleCast cast) {
   if (from == to) return {};

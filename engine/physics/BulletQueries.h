@@ -65,9 +65,19 @@ enum class CapsuleCast : uint8_t { Exact, General };
 // The first surface an upright capsule meets moving from `from` to `to` (its centre), among the
 // objects the filter accepts. Surfaces it moves away from or along do not stop it, so a capsule
 // resting against a wall can leave it; one it starts inside and moves further into stops it at
-// once. The world's broadphase is the tree broadphase, as the physics world makes it.
+// once. The world's broadphase is the tree broadphase, as the physics world makes it (and for
+// gather).
 CapsuleHit castCapsule(btCollisionWorld& world, const btCapsuleShape& capsule, Vec3 from, Vec3 to,
                        const Filter& filter, CapsuleCast cast = CapsuleCast::Exact);
+// The same test against the objects of `candidates` alone (from gather): for several sweeps
+// that all stay within the box the candidates were gathered for.
+CapsuleHit castCapsule(std::span<const btCollisionObject* const> candidates,
+                       const btCapsuleShape& capsule, Vec3 from, Vec3 to,
+                       CapsuleCast cast = CapsuleCast::Exact);
+// The objects the filter accepts whose bounding boxes overlap the box from `lo` to `hi`, into
+// `out`; how many, or -1 when there are more than it holds.
+int gather(btCollisionWorld& world, Vec3 lo, Vec3 hi, const Filter& filter,
+           std::span<const btCollisionObject*> out);
 // The same test against one object alone, placed at `pose`.
 CapsuleHit castCapsuleAgainst(const btCollisionObject& object, const btTransform& pose,
                               const btCapsuleShape& capsule, Vec3 from, Vec3 to,

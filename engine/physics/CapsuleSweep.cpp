@@ -192,8 +192,10 @@ bool againstSegment(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 q0, D
     contact = {0, gap2 > 0 ? gap / std::sqrt(gap2) : againstMotion(motion), q0 + v * q};
     return true;
   }
+  // The distance between the cores changes convexly along the motion, and at first along the
+  // gap between them: a motion that does not close the gap never will.
   const double reach = radius + glm::length(motion);
-  if (gap2 > reach * reach) return false;
+  if (gap2 > reach * reach || dot(gap, motion) >= 0) return false;
 
   // The first contact pairs an end of one core with the other core, or their insides.
   Earliest e;
@@ -232,9 +234,9 @@ bool againstBox(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 half, Con
   const DVec3 u = p1 - p0;
   double s;
   const double gap2 = segmentBoxDistance2(p0, u, half, s);
+  const DVec3 x = p0 + u * s;
+  DVec3 on = glm::clamp(x, -half, half);
   if (gap2 <= radius * radius) {
-    const DVec3 x = p0 + u * s;
-    DVec3 on = glm::clamp(x, -half, half);
     DVec3 normal;
     if (gap2 > 0) {
       normal = (x - on) / std::sqrt(gap2);
@@ -250,8 +252,9 @@ bool againstBox(DVec3 p0, DVec3 p1, DVec3 motion, double radius, DVec3 half, Con
     contact = {0, normal, on};
     return true;
   }
+  // As between two cores: a motion that does not close the gap at once never does.
   const double reach = radius + glm::length(motion);
-  if (gap2 > reach * reach) return false;
+  if (gap2 > reach * reach || dot(x - on, motion) >= 0) return false;
 
   // The first contact pairs an end of the core with a face, an edge or a corner of the box, or
   // the inside of the core with an edge or a corner. Only features next to a face the motion

@@ -184,7 +184,11 @@ CharacterControl::Sweep CharacterControl::sweep(Vec3 from, Vec3 to) {
   ++sweeps_;
   // The live shape: Move brought it up to date with the height and radius first.
   const bt::CapsuleHit hit =
-      bt::castCapsule(PhysicsWorld::current()->bullet(), capsuleShape(), from, to, blockers(false));
+      candidateCount_ >= 0
+          ? bt::castCapsule(std::span(candidates_.data(), static_cast<size_t>(candidateCount_)),
+                            capsuleShape(), from, to)
+          : bt::castCapsule(PhysicsWorld::current()->bullet(), capsuleShape(), from, to,
+                            blockers(false));
   Sweep s;
   if (!hit.object) return s;
   s.hit = true;
@@ -277,6 +281,18 @@ Vec3 CharacterControl::moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& 
     remaining = slid;
   }
   return pos;
+}
+
+void CharacterControl::gatherCandidates(Vec3 pos, Vec3 horizontal, float vertical) {
+  // Every sweep of the move stays within the lift, the sideways reach and the drop of where it
+  // starts (sliding only shortens them), a skin width further, and the skin kept under it.
+  const float offset = std::max(0.0f, stepOffset), reach = glm::length(horizontal);
+  const float margin = 2 * skinWidth + 0.01f;
+  const Vec3 extent = Vec3{radius_, segment() * 0.5f + radius_, radius_} + margin;
+  const Vec3 lo = pos - extent - Vec3{reach, std::max(0.0f, -vertical) + offset, reach};
+  const Vec3 hi = pos + extent + Vec3{reach, std::max(0.0f, vertical) + offset, reach};
+  candidateCount_ = bt::gather(PhysicsWorld::current()->bullet(), lo, hi, blockers(false),
+                               std::span(candidates_.data(), candidates_.size()));
 }
 
 void CharacterControl::keepSkin(Vec3& pos, float gap) {
@@ -378,6 +394,7 @@ int CharacterControl::Move(Vec3 displacement) {
       return a;
     };
 
+    gatherCandidates(pos, horizontal, vertical);
     const float stepLift = vertical <= 0 && sideways ? std::max(0.0f, stepOffset) : 0.0f;
     // Walking on open ground, nothing is in the way sideways at the capsule's own height: there
     // is no step to climb, and the lift and its drop are saved.
@@ -420,6 +437,7 @@ int CharacterControl::Move(Vec3 displacement) {
       }
     }
     end = result.end;
+    candidateCount_ = -1;
     keepGround(result.down.ground, result.down.groundHit);
     bodyNear_ = false;  // the move saw the bodies where they are
   }

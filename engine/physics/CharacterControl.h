@@ -151,6 +151,8 @@ class CharacterControl : public Collider {
   void placeCapsule(Vec3 worldCenter);
   void recoverFromPenetration(Vec3& pos);
   Sweep sweep(Vec3 from, Vec3 to);
+  // What the sweeps of a move may meet, gathered once for all of them.
+  void gatherCandidates(Vec3 pos, Vec3 horizontal, float vertical);
   Vec3 moveAndSlide(Vec3 pos, Vec3 motion, PassKind kind, Pass& pass);
   void classify(Vec3 normal, int& flags) const;
   // Raises the capsule standing `gap` (m) above its ground back to the skin width above it.
@@ -184,6 +186,10 @@ class CharacterControl : public Collider {
   int sweeps_ = 0;
   // A collider the sweeps pass through: the geometry carrying or pushing the capsule.
   Collider* ignored_ = nullptr;
+  // During a move, what its sweeps may meet (-1: too many, or not moving; sweeps search the
+  // world).
+  std::array<const btCollisionObject*, 32> candidates_{};
+  int candidateCount_ = -1;
 
   // Moving geometry: what the last move stood on, its velocity where the capsule is when it
   // last carried it (and the frame it did), and the velocity kept after stepping off.

@@ -157,14 +157,28 @@ TEST_F(Mover, WalksUnderACeilingLowerThanItsHeadPlusTheStepOffset) {
 }
 
 TEST_F(Mover, NeverTunnelsThroughAThinWall) {
-  floor();
-  box("Thin", {0, 1.5f, 3}, {10, 3, 0.05f});
-  auto& c = capsule({0, 0.01f, 0});
-  frames(1);
-  for (int i = 0; i < 10; ++i)
-    c.Move(Vec3{0, 0, 100} / 60.0f);
-  EXPECT_LT(feet(c).z, 3 - 0.025f - 0.5f + 1e-3f);
-  EXPECT_GT(feet(c).z, 3 - 0.025f - 0.5f - c.skinWidth - 0.01f);
+  // Fast and slow, and with more geometry around the capsule than a move gathers at once (a
+  // column of small boxes just behind it), so its sweeps search the world instead.
+  for (bool crowded : {false, true}) {
+    for (float speed : {100.0f, 3.0f}) {
+      SCOPED_TRACE(std::string(crowded ? "crowded, " : "") + std::to_string(speed) + " m/s");
+      engine.unloadScene();
+      emptyScene();
+      floor();
+      box("Thin", {0, 1.5f, 3}, {10, 3, 0.05f});
+      const float start = speed > 10 ? 0.0f : 2.3f;
+      if (crowded)
+        for (int i = 0; i < 40; ++i)
+          box("Pebble", {0, 0.3f + 0.04f * static_cast<float>(i), start - 0.55f},
+              {0.02f, 0.02f, 0.02f});
+      auto& c = capsule({0, 0.01f, start});
+      frames(1);
+      for (int i = 0; i < 20; ++i)
+        c.Move(Vec3{0, 0, speed} / 60.0f);
+      EXPECT_LT(feet(c).z, 3 - 0.025f - 0.5f + 1e-3f);
+      EXPECT_GT(feet(c).z, 3 - 0.025f - 0.5f - c.skinWidth - 0.01f);
+    }
+  }
 }
 
 TEST_F(Mover, ReportsEachTouchedColliderOnceWithTheMoveAndAnOutwardNormal) {

@@ -353,8 +353,15 @@ CapsuleHit castCapsule(std::span<const btCollisionObject* const> candidates,
                        const btCapsuleShape& capsule, Vec3 from, Vec3 to, CapsuleCast cast) {
   if (from == to) return {};
   CapsuleTest test{capsule, from, to, cast};
+  // Candidates gathered for a whole move that this sweep's box does not reach are left out:
+  // a neighbour beside the capsule for its lift or drop.
+  const btScalar r = capsule.getRadius(), h = capsule.getHalfHeight() + r;
+  const btVector3 lo = vec(glm::min(from, to)) - btVector3(r, h, r);
+  const btVector3 hi = vec(glm::max(from, to)) + btVector3(r, h, r);
   for (const btCollisionObject* object : candidates) {
     if (test.best.fraction == 0) break;
+    const btBroadphaseProxy& box = *object->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(box.m_aabbMin, box.m_aabbMax, lo, hi)) continue;
     test.shapeTest(object, object->getCollisionShape(), object->getWorldTransform());
   }
   return test.best;

@@ -51,32 +51,49 @@ void cross(Vec3 at, Rgba color, std::vector<DebugLine>& out) {
 
 // An upright capsule of `height` (hemispheres included) about `centre`; below twice the radius
 // it is a sphere of the radius, as the mover keeps it.
-void capsule(Vec3 centre, float height, float radius, Rgba color, std::vector<DebugLine>& out) {
-  const Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+// The player's horizontal axes turned by 45 degrees: the lines along the sides of its probes run
+// then to the picture's edges rather than through its middle, seen from the eye inside them.
+void diagonals(engine::Quat rotation, Vec3& a, Vec3& b) {
+  Vec3 forward = rotation * Vec3{0, 0, 1};
+  forward.y = 0;
+  forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vec3{0, 0, 1};
+  const Vec3 right{forward.z, 0, -forward.x};
+  a = glm::normalize(right + forward);
+  b = glm::normalize(right - forward);
+}
+
+// An upright capsule of `height` (hemispheres included) about `centre`, its side lines along
+// the horizontal axes `a` and `b`; below twice the radius it is a sphere of the radius, as the
+// mover keeps it.
+void capsule(Vec3 centre, float height, float radius, Vec3 a, Vec3 b, Rgba color,
+             std::vector<DebugLine>& out) {
+  const Vec3 y{0, 1, 0};
   const float half = std::max(0.0f, height / 2 - radius);
   const Vec3 top = centre + y * half, bottom = centre - y * half;
-  circle(top, x, z, radius, color, out);
-  circle(bottom, x, z, radius, color, out);
-  for (const Vec3& side : {x, -x, z, -z})
+  circle(top, a, b, radius, color, out);
+  circle(bottom, a, b, radius, color, out);
+  for (const Vec3& side : {a, -a, b, -b})
     out.push_back({top + side * radius, bottom + side * radius, color});
   // The hemispheres, each as two half circles across.
-  for (const Vec3& side : {x, z}) {
+  for (const Vec3& side : {a, b}) {
     circle(top, side, y, radius, color, out, 0, kHalfTurn);
     circle(bottom, side, -y, radius, color, out, 0, kHalfTurn);
   }
 }
 
-void sphere(Vec3 centre, float radius, Rgba color, std::vector<DebugLine>& out) {
-  const Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
-  circle(centre, x, z, radius, color, out);
-  circle(centre, x, y, radius, color, out);
-  circle(centre, z, y, radius, color, out);
+void sphere(Vec3 centre, float radius, Vec3 a, Vec3 b, Rgba color, std::vector<DebugLine>& out) {
+  const Vec3 y{0, 1, 0};
+  circle(centre, a, b, radius, color, out);
+  circle(centre, a, y, radius, color, out);
+  circle(centre, b, y, radius, color, out);
 }
 
-// Two unit vectors across `direction` (unit).
-void across(Vec3 direction, Vec3& u, Vec3& v) {
-  const Vec3 other = std::abs(direction.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
-  u = glm::normalize(glm::cross(direction, other));
+// Two unit vectors across `direction` (unit), the first as near `hint` as can be.
+void across(Vec3 direction, Vec3 hint, Vec3& u, Vec3& v) {
+  Vec3 flat = hint - direction * glm::dot(hint, direction);
+  if (glm::length(flat) < 1e-4f)
+    flat = glm::cross(direction, std::abs(direction.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0});
+  u = glm::normalize(flat);
   v = glm::cross(direction, u);
 }
 
@@ -265,11 +282,13 @@ void DebugOverlay::drawProbes(PlayerController& player, const engine::Camera& ca
 
 void DebugOverlay::probeLines(PlayerController& player, std::vector<DebugLine>& lines) {
   engine::CharacterControl& mover = player.CharacterControl();
-  capsule(player.transform().position() + mover.center, mover.height(), mover.radius(),
+  Vec3 a, b;
+  diagonals(player.transform().rotation(), a, b);
+  capsule(player.transform().position() + mover.center, mover.height(), mover.radius(), a, b,
           kCapsuleColor, lines);
 
   const PlayerController::Probe ground = player.groundProbe();
-  if (ground.radius > 0) sphere(ground.from, ground.radius, kGroundProbeColor, lines);
+  if (ground.radius > 0) sphere(ground.from, ground.radius, a, b, kGroundProbeColor, lines);
 
   const PlayerController::Probe slope = player.slopeRay();
   const Vec3 slopeEnd = slope.from + slope.direction * slope.length;
@@ -283,7 +302,7 @@ void DebugOverlay::probeLines(PlayerController& player, std::vector<DebugLine>& 
   // The headroom cast as far as it decides: room for standing up is more than this.
   const PlayerController::Probe head = player.headroomCast();
   Vec3 u, v;
-  across(head.direction, u, v);
+  across(head.direction, a, u, v);
   const Vec3 headEnd =
       head.from + head.direction * std::min(head.length, PlayerRules::kStandingRoom);
   circle(head.from, u, v, head.radius, kHeadroomColor, lines);

@@ -572,7 +572,7 @@ void PhysicsWorld::simulate() {
   if (steps == settings_.maxStepsPerFrame) accumulator_ = std::min(accumulator_, step);
 }
 
-bool PhysicsWorld::nothingToSimulate() {
+bool PhysicsWorld::nothingToSimulate() const {
   // Without a dynamic body and without a broadphase pair (movers, static and kinematic geometry
   // pair with dynamic bodies only), a step moves nothing and meets nothing, yet costs several
   // passes over every object in the world: a level of static geometry and movers skips it.

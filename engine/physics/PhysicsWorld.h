@@ -92,7 +92,7 @@ class PhysicsWorld final : public FrameSystem {
   void recordMove(Collider& c, btCollisionObject& object, const Pose& from, const Pose& to);
   void moveMovers();
   void simulate();
-  bool nothingToSimulate();
+  bool nothingToSimulate() const;
   void writeBack();
   void noticeBodiesNearMovers();
   void raiseTriggers();

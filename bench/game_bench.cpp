@@ -6,7 +6,10 @@
 
 #include <memory>
 
+#include "camera/MouseLook.h"
 #include "engine/core/Errors.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/render/Renderer.h"
@@ -121,6 +124,68 @@ BENCHMARK(BM_DemoFrameRendering1280x720)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
+
+// The player's skinned body in the picture: the demo at its start, the player standing and
+// looking down at the body (its chest, legs and feet fill the lower half), drawn at 320x180
+// with one sample, with and without the body's two skinned meshes and the sun's shadow map
+// (1024 texels), so the body's own cost shows next to the same frame without it. On a software
+// rasteriser the vertex and fragment shading is on the CPU too, in the counts.
+struct LookingDown {
+  engine::Engine engine{{.fixedStep = 1.0 / 60}};
+  std::unique_ptr<engine::Subsystems> systems;
+
+  LookingDown(bool body, bool shadows) {
+    systems = std::make_unique<engine::Subsystems>(
+        engine, engine::SubsystemSettings{
+                    .audio = {.backend = engine::AudioBackend::Loopback},
+                    .render = engine::RenderSettings{.width = 320,
+                                                     .height = 180,
+                                                     .samples = 1,
+                                                     .shadowMapSize = shadows ? 1024 : 0,
+                                                     .softwareShadows = shadows}});
+    engine::loadSceneFile(engine, test::assetsRoot() / "scenes" / "demo.json",
+                          std::make_shared<engine::AssetDatabase>(test::assetsRoot()));
+    engine::Scene& scene = *engine.scene();
+    // The body animator switches its meshes on and off itself: without the body, they are
+    // taken out of the scene's active objects.
+    for (const char* skin : {"Player/Body/Model/Skin", "Player/Body/Model/HeadSkin"})
+      scene.findByPath(skin)->setActive(body);
+    // The canvas would cover part of the picture and cost the same in both.
+    scene.findByPath("Canvas")->setActive(false);
+    // The look takes its angles on its first frame; then it is turned down.
+    engine.runFrames(2);
+    auto* look = scene.findByPath("Player/CameraHolder")->getComponent<Umbral::Player::MouseLook>();
+    look->minimumY = -80;
+    look->rotationY = -75;
+    // Past the first frames, in which the rasteriser compiles what it draws.
+    engine.runFrames(120);
+  }
+};
+
+// Arguments: the body drawn (0, 1), the shadow map (0, 1).
+void BM_LookingDownAtTheBody(benchmark::State& state) {
+  try {
+    LookingDown demo(state.range(0) != 0, state.range(1) != 0);
+    for (auto _ : state)
+      demo.engine.step();
+  } catch (const engine::Error& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_LookingDownAtTheBody)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// LP_NUM_THREADS=0 tools/count-instructions.sh ... LookingDown 1/1 10 30 (and 0/0, 0/1, 1/0):
+// the rasteriser on the calling thread, so no worker waits in the counts.
+BENCHMARK(BM_LookingDownAtTheBody)
+    ->Name("Fixed/LookingDown")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(10);
+BENCHMARK(BM_LookingDownAtTheBody)
+    ->Name("Fixed/LookingDown")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(30);
 
 }  // namespace
 

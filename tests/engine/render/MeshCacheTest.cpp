@@ -1,16 +1,19 @@
-// The renderer's mesh cache: triangle meshes per renderer, freed with it; primitive shapes
-// shared by size and freed when no renderer has used them for a while.
+// The renderer's mesh caches: triangle meshes per renderer, freed with it; primitive shapes
+// shared by size and freed when no renderer has used them for a while; skinned meshes per
+// renderer, uploaded again when bound anew, freed with it, refused over the bone limit.
 
 #include "engine/render/MeshCache.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/SkinnedMeshCache.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -95,6 +98,44 @@ TEST_F(MeshCacheTest, PrimitiveShapesAreSharedBySizeAndFreedWhenUnused) {
   }
   EXPECT_EQ(cache->primitiveCount(), 1u) << "the tall box's mesh is gone";
   EXPECT_NE(cache->meshFor(tall, last + 1), nullptr) << "and is made again when needed";
+}
+
+TEST_F(MeshCacheTest, SkinnedMeshesAreUploadedPerBindingAndGoWithTheirRenderer) {
+  engine::SkinnedMeshCache skinned;
+  auto& bone = engine.scene()->createObject("Bone");
+  const auto make = [&](size_t bones) -> engine::SkinnedMeshRenderer& {
+    auto& s = engine.scene()->createObject("Skin").addComponent<engine::SkinnedMeshRenderer>();
+    s.bones.assign(bones, &bone.transform());
+    s.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    s.indices = {0, 1, 2};
+    s.boneIndices.assign(12, 0);
+    s.boneWeights.assign(3, {1, 0, 0, 0});
+    s.rebind();
+    return s;
+  };
+  engine::SkinnedMeshRenderer& a = make(1);
+  const engine::GpuMesh* mesh = skinned.meshFor(a);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->indexCount, 3);
+  const GLuint first = mesh->vertexBuffer;
+  EXPECT_EQ(skinned.meshFor(a)->vertexBuffer, first) << "uploaded once";
+  a.vertices[2] = {0, 2, 0};
+  a.rebind();
+  EXPECT_NE(skinned.meshFor(a), nullptr);
+  EXPECT_EQ(skinned.meshCount(), 1u) << "bound anew: still one mesh for it";
+
+  engine::SkinnedMeshRenderer& many = make(engine::SkinnedMeshCache::kMaxBones + 1);
+  EXPECT_EQ(skinned.meshFor(many), nullptr);
+  EXPECT_EQ(skinned.meshFor(many), nullptr);
+  ASSERT_EQ(logged->errors().size(), 1u) << "once per binding";
+  EXPECT_NE(logged->errors()[0].find("it has 33 bones, and 32 can be drawn"), std::string::npos);
+  logged->clear();
+
+  engine.scene()->destroy(a.gameObject());
+  engine.scene()->destroy(many.gameObject());
+  frames(1);
+  skinned.sweep();
+  EXPECT_EQ(skinned.meshCount(), 0u);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ struct Demo {
                                                .samples = samples,
                                                .shadowMapSize = shadowMapSize,
                                                .softwareSamples = samples,
-                                               .softwareShadows = shadowMapSize > 0};
+                                               .softwareShadows = shadowMapSize > 0,
+                                               .softwareTrilinear = samples > 1};
     systems = std::make_unique<engine::Subsystems>(engine, settings);
     start();
   }

@@ -135,9 +135,11 @@ Renderer::Renderer(Engine& engine, RenderSettings settings) : engine_(engine), s
   if (software) {
     frameSamples_ = std::min(frameSamples_, settings_.softwareSamples);
     frameShadows_ = settings_.softwareShadows;
+    frameTrilinear_ = settings_.softwareTrilinear;
   }
   shadowsNow_ = frameShadows_;
   gl_ = std::make_unique<Gl>(settings_, software);
+  gl_->textures.setTrilinear(frameTrilinear_);
   frame_ = std::make_unique<RenderFrame>();
   allocateFramebuffer();
   engine_.input().setScreenSize(settings_.width, settings_.height);
@@ -382,13 +384,16 @@ PixelImage Renderer::readPixels() {
 
 void Renderer::saveScreenshot(const std::filesystem::path& path) {
   PixelImage image;
-  if (settings_.samples > frameSamples_ || !frameShadows_) {
-    // The same frame again, smoother and shadowed: the scene has not moved since its render.
+  if (settings_.samples > frameSamples_ || !frameShadows_ || !frameTrilinear_) {
+    // The same frame again, smoother, shadowed and filtered: the scene has not moved since its
+    // render.
     makeCurrent();
     multisample(settings_.samples);
     shadowsNow_ = true;
+    gl_->textures.setTrilinear(true);
     render();
     image = readPixels();
+    gl_->textures.setTrilinear(frameTrilinear_);
     shadowsNow_ = frameShadows_;
     multisample(frameSamples_);
   } else {

@@ -50,6 +50,9 @@ struct RenderSettings {
   // the sun's shadow map; screenshots still have `samples` and the map.
   int softwareSamples = 1;
   bool softwareShadows = false;
+  // Unless this, such frames also take minified textures from their nearer mipmap instead of
+  // blending two (a tenth of a software frame); screenshots blend.
+  bool softwareTrilinear = false;
   // Off: the renderer makes its own headless context. On: it draws with the GL (ES 3.0) context
   // current on the calling thread when it is made, such as a window's, which must stay current
   // for every call, the destructor included.
@@ -152,6 +155,7 @@ class Renderer final : public FrameSystem {
   RenderSettings settings_;
   bool frameShadows_ = true;            // whether frames draw the shadow map
   bool shadowsNow_ = true;              // whether this render does
+  bool frameTrilinear_ = true;          // whether frames blend two mipmaps
   int frameSamples_ = 1;                // asked for every frame
   int samples_ = 1;                     // what renders draw with now
   int multisampledSamples_ = 0;         // what the multisampled buffers hold (0: not made)

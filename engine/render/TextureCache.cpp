@@ -5,14 +5,18 @@
 namespace engine {
 namespace {
 
-void setSampling() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+GLint minFilter(bool trilinear) {
+  return trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+}
+
+void setSampling(bool trilinear) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(trilinear));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-GLuint upload(int width, int height, const void* pixels, bool srgb) {
+GLuint upload(int width, int height, const void* pixels, bool srgb, bool trilinear) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -22,7 +26,7 @@ GLuint upload(int width, int height, const void* pixels, bool srgb) {
   glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA,
                GL_UNSIGNED_BYTE, pixels);
   glGenerateMipmap(GL_TEXTURE_2D);
-  setSampling();
+  setSampling(trilinear);
   return id;
 }
 
@@ -30,7 +34,7 @@ GLuint upload(int width, int height, const void* pixels, bool srgb) {
 
 TextureCache::TextureCache(bool srgb) : srgb_(srgb) {
   const uint8_t white[4] = {255, 255, 255, 255};
-  white_ = upload(1, 1, white, srgb_);
+  white_ = upload(1, 1, white, srgb_, trilinear_);
 }
 
 TextureCache::~TextureCache() {
@@ -49,13 +53,22 @@ GLuint TextureCache::textureFor(const std::shared_ptr<const Texture>& texture, i
   }
   if (!entry.id) {
     entry.source = texture;
-    entry.id = upload(texture->width, texture->height, texture->pixels.data(), srgb_);
+    entry.id = upload(texture->width, texture->height, texture->pixels.data(), srgb_, trilinear_);
     // Four bytes a texel, and a third more for the smaller mipmaps.
     entry.bytes =
         static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 16 / 3;
   }
   entry.lastUsed = frame;
   return entry.id;
+}
+
+void TextureCache::setTrilinear(bool trilinear) {
+  if (trilinear == trilinear_) return;
+  trilinear_ = trilinear;
+  for (const auto& [texture, entry] : textures_) {
+    glBindTexture(GL_TEXTURE_2D, entry.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(trilinear));
+  }
 }
 
 void TextureCache::sweep(int64_t frame) {

@@ -138,6 +138,29 @@ TEST_F(Lighting, OnlyCastersReachingIntoTheShadowMapsVolumeAreDrawnIntoIt) {
   EXPECT_EQ(renderer->shadowCastersDrawn(), expected - 1) << "moved out of the square";
 }
 
+// On a software rasteriser frames take a minified texture from its nearer mipmap, which costs
+// less, and a screenshot blends two: with one sample and no sun, the screenshot of a grid floor
+// running into the distance differs from the frame only there, and the next frame is the first.
+TEST_F(Lighting, OnASoftwareRasteriserOnlyScreenshotsBlendTwoMipmaps) {
+  if (!engine::currentContextIsSoftware()) GTEST_SKIP() << "frames blend two mipmaps here";
+  remake({.samples = 1});
+  box->gameObject().setActive(false);
+  engine::AssetDatabase assets(test::assetsRoot());
+  auto& floor = *engine.scene()->findByName("Floor")->getComponent<engine::MeshRenderer>();
+  floor.material = assets.load<engine::Material>("materials/grid.material.json");
+  floor.size = {200, 0, 200};
+  look({0, 0.5f, -5}, {0, 0.3f, 5});
+
+  const engine::PixelImage frame = draw();
+  const engine::PixelImage shot = screenshot();
+  EXPECT_TRUE(draw().pixels == frame.pixels) << "frames sample as before the screenshot";
+  int differ = 0;
+  for (int y = kHeight / 2; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      differ += !test::near(shot.at(x, y), frame.at(x, y), 1.0f / 255.0f);
+  EXPECT_GT(differ, 20) << "the far floor, blended in the screenshot";
+}
+
 // Looking straight down from 1.5 m at the project's grid material, the metre lines cross the
 // centre row one metre apart at the spacing the camera's field of view gives.
 TEST_F(Lighting, TheGridTexturesMetreLinesAreOneMetreApartInThePicture) {

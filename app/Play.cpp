@@ -11,7 +11,9 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessTour.h"
 #include "app/HotReload.h"
+#include "app/Recording.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/FramePacer.h"
@@ -39,7 +41,7 @@ constexpr int kWindowHeight = 720;
 int usage(int status) {
   std::fputs(
       "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--ad-latency S]\n"
-      "                   [--ad-fail-rate R] [--watch-files]\n"
+      "                   [--ad-fail-rate R] [--watch-files] [--record FILE]\n"
       "  Plays the scene (default DIR/scenes/demo.json) in a window. --device sets the\n"
       "  configuration: Mobile (on-screen controls; the left mouse button acts as a finger) or\n"
       "  PC (keyboard and mouse). Without a display it plays SCENE headless for 10 s of play\n"
@@ -48,7 +50,9 @@ int usage(int status) {
       "  share of loads that get no ad (0..1), to try slow or failing networks.\n"
       "  --watch-files reloads the scene when its file or an asset it uses changes, keeping\n"
       "  the player where it stands; a file that is refused leaves the scene running and its\n"
-      "  error on screen.\n",
+      "  error on screen.\n"
+      "  --record writes the play's input and frame steps to FILE when it ends; `umbral run\n"
+      "  SCENE --input FILE` plays it again headless, to the same trace.\n",
       status == 0 ? stdout : stderr);
   return status;
 }
@@ -71,19 +75,12 @@ std::optional<DeviceType> parseDevice(std::string_view text) {
   return std::nullopt;
 }
 
-// Every selector of the scene, inactive ones too, so that whichever publishes uses the choice.
-void applyDevice(engine::Scene& scene, DeviceType device) {
-  std::vector<First_Person_Controller_Manager*> selectors;
-  bool found = false;
-  for (engine::GameObject* root : scene.roots()) {
-    root->getComponentsInChildren(selectors, true);  // this root's alone
-    for (First_Person_Controller_Manager* selector : selectors)
-      selector->currentDeviceType = device;
-    found = found || !selectors.empty();
-  }
-  if (!found)
-    engine::log().info(
-        "The scene has no First_Person_Controller_Manager; --device changes nothing");
+// The ad network of a play; a recorded one waits for the network's due work every frame, as a
+// run of the recording does, so that ads land in the same frames.
+engine::ads::AdsSettings playAds(const PlayOptions& options) {
+  engine::ads::AdsSettings ads = options.ads;
+  if (options.record) ads.lockstep = true;
+  return ads;
 }
 
 // Frames per second; below 1, the display's pace.
@@ -166,7 +163,7 @@ struct PlaySession::State {
         registered(engine, input),
         rendered(window.drawableSize()),
         systems(engine, {.audio = {.backend = engine::AudioBackend::Automatic},
-                         .ads = options.ads,
+                         .ads = playAds(options),
                          .render =
                              engine::RenderSettings{
                                  .width = rendered.width,
@@ -190,7 +187,9 @@ struct PlaySession::State {
   double realDelta = 0.0;
   std::filesystem::path assetRoot;
   std::filesystem::path scene;
-  std::optional<PauseMenu> menu;  // after the first load
+  std::filesystem::path record;
+  std::optional<PlayRecorder> recorder;  // with --record, before the load
+  std::optional<PlayGame> game;
   bool watchFiles = false;
   std::optional<HotReload> reload;  // with --watch-files, from each load on
 #ifndef __EMSCRIPTEN__
@@ -212,40 +211,49 @@ PlaySession::PlaySession(const PlayOptions& options) : state_(std::make_unique<S
     if (!read.warning.empty()) engine::log().info("{}", read.warning);
     settings = read.settings;
   }
-  load(options.device ? options.device : settings.configuration);
-  s.menu.emplace(s.engine, s.systems, settings, settingsFile,
-                 First_Person_Controller_Manager::Get_CurrentDeviceType());
+  const std::optional<DeviceType> device = options.device ? options.device : settings.configuration;
+  if (options.record) {
+    s.record = *options.record;
+    s.recorder.emplace(s.engine, PlayRecorder::Play{device, settings, playAds(options)});
+  }
+  s.game.emplace(
+      s.engine, s.systems,
+      PlayGame::Settings{
+          .scene = s.scene,
+          .assetRoot = s.assetRoot,
+          .device = device,
+          .player = settings,
+          .settingsFile = settingsFile,
+          .loaded =
+              [&s](const std::function<void(engine::Scene&)>& override,
+                   engine::AssetDatabase& assets) {
+                if (s.watchFiles)
+                  s.reload.emplace(s.engine, HotReload::Settings{s.scene, s.assetRoot, override},
+                                   assets);
+              },
+          .attached =
+              [&s](DeviceType playing) {
+                s.input.setMouseAsFinger(playing != DeviceType::PC);
+                s.input.setLockOnClick(playing == DeviceType::PC);
+              }});
+  if (s.recorder) s.recorder->betweenFrames();
   s.pacer.emplace(s.clock);
 #ifndef __EMSCRIPTEN__
   s.overlay.emplace(s.engine, *s.systems.renderer(), false);
 #endif
 }
 
-void PlaySession::load(std::optional<DeviceType> device) {
+PlaySession::~PlaySession() {
   State& s = *state_;
+  if (!s.recorder) return;
   try {
-    std::function<void(engine::Scene&)> override;
-    if (device) override = [d = *device](engine::Scene& scene) { applyDevice(scene, d); };
-    auto assets = std::make_shared<engine::AssetDatabase>(s.assetRoot);
-    engine::loadSceneFile(s.engine, s.scene, assets, override);
-    if (s.watchFiles)
-      s.reload.emplace(s.engine, HotReload::Settings{s.scene, s.assetRoot, override}, *assets);
-  } catch (const std::exception& e) {
-    throw SceneRefusedError(e.what());
+    s.recorder->save(s.record);
+    std::fprintf(stderr, "umbral play: recorded %lld frames in %s\n",
+                 static_cast<long long>(s.recorder->frames()), s.record.string().c_str());
+  } catch (const engine::Error& e) {
+    std::fprintf(stderr, "umbral play: the recording was not kept: %s\n", e.what());
   }
-  attachScene();
 }
-
-void PlaySession::attachScene() {
-  State& s = *state_;
-  // The configuration the scene published (its data, the settings', or --device).
-  const DeviceType playing = First_Person_Controller_Manager::Get_CurrentDeviceType();
-  s.input.setMouseAsFinger(playing != DeviceType::PC);
-  s.input.setLockOnClick(playing == DeviceType::PC);
-  if (s.menu) s.menu->attach(playing);
-}
-
-PlaySession::~PlaySession() = default;
 
 engine::Engine& PlaySession::engine() {
   return state_->engine;
@@ -256,25 +264,23 @@ engine::Subsystems& PlaySession::systems() {
 }
 
 PauseMenu& PlaySession::menu() {
-  return *state_->menu;
+  return state_->game->menu();
 }
 
 bool PlaySession::frame() {
   State& s = *state_;
-  if (s.input.quitRequested() || s.menu->quitRequested()) return false;
-  if (const std::optional<DeviceType> device = s.menu->takeRestart()) {
-    try {
-      load(device);
-    } catch (const SceneRefusedError& e) {
-      // The file changed on disk since it was played: say why and end the game.
-      std::fprintf(stderr, "umbral play: %s\n", e.what());
-      return false;
-    }
+  if (s.input.quitRequested()) return false;
+  try {
+    if (!s.game->beforeFrame()) return false;
+  } catch (const SceneRefusedError& e) {
+    // The file changed on disk since it was played: say why and end the game.
+    std::fprintf(stderr, "umbral play: %s\n", e.what());
+    return false;
   }
   if (s.reload && s.reload->poll(std::chrono::duration<double>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count()))
-    attachScene();
+    s.game->attachScene();
   s.applied.update(s.engine.application(), s.window, *s.pacer);
   const engine::PixelSize drawable = s.window.drawableSize();
   if (drawable != s.rendered && drawable.width > 0 && drawable.height > 0) {
@@ -282,6 +288,7 @@ bool PlaySession::frame() {
     s.rendered = drawable;
   }
   s.engine.frame(s.realDelta);
+  if (s.recorder) s.recorder->betweenFrames();
   s.systems.renderer()->present(drawable.width, drawable.height);
   s.window.swap();
   if (s.afterFrame) s.afterFrame(s.engine, s.systems);
@@ -319,6 +326,8 @@ int play(int argc, char** argv) {
       options.assetRoot = argv[++i];
     } else if (arg == "--watch-files") {
       options.watchFiles = true;
+    } else if (arg == "--record" && hasValue) {
+      options.record = argv[++i];
     } else if (arg == "--ad-latency" && hasValue &&
                parseAdSetting(argv[i + 1], 1e6, options.ads.loadLatency)) {
       ++i;
@@ -340,6 +349,11 @@ int play(int argc, char** argv) {
                  options.assetRoot->string().c_str());
     return 1;
   }
+  if (options.record && engine::sameFile(*options.record, playScene(options))) {
+    std::fprintf(stderr, "umbral play: the recording would be written over the scene (%s)\n",
+                 options.record->string().c_str());
+    return 1;
+  }
   try {
     return playWindowed(options);
   } catch (const engine::NoDisplayError& e) {
@@ -352,6 +366,9 @@ int play(int argc, char** argv) {
     std::printf("umbral play: no display (%s); playing %s headless\n", e.reason().c_str(),
                 options.scene.empty() ? "the demo tour" : options.scene.string().c_str());
     if (options.watchFiles) std::printf("umbral play: --watch-files needs a window\n");
+    if (options.record)
+      std::printf("umbral play: nothing is recorded without a display (%s is not written)\n",
+                  options.record->string().c_str());
     std::fflush(stdout);
     return playHeadlessTour({.assetRoot = playAssetRoot(options), .scene = options.scene});
 #endif

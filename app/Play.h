@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/PauseMenu.h"
+#include "app/PlayGame.h"
 #include "controls/First_Person_Controller_Manager.h"
 #include "engine/sdk/AdsSystem.h"
 
@@ -36,14 +37,10 @@ struct PlayOptions {
   std::optional<std::filesystem::path> settingsFile;
   // Reloads the scene when its file or an asset it uses changes (app/HotReload.h).
   bool watchFiles = false;
+  // Records the play into this file (app/Recording.h), written when the play ends.
+  std::optional<std::filesystem::path> record;
   // Called after every frame has been presented; tests watch or end a game through it.
   std::function<void(engine::Engine&, engine::Subsystems&)> afterFrame;
-};
-
-// The scene of a game in a window was refused; what() says why.
-class SceneRefusedError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // One game in a window, a frame at a time: everything the play loop keeps between frames. A
@@ -67,10 +64,6 @@ class PlaySession {
 
  private:
   struct State;
-  // Loads the scene, in `device` when given, and hands the menu the new scene.
-  void load(std::optional<First_Person_Controller_Manager::DeviceType> device);
-  // What follows every load: the input's modes and the menu for the configuration played.
-  void attachScene();
   std::unique_ptr<State> state_;
 };
 

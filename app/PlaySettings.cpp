@@ -30,8 +30,9 @@ float clampFinite(float v, float lo, float hi, float fallback) {
   return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-// Reads the object's values into `out`; the problem of the first value that cannot be read.
-std::string readValues(const Json& json, PlaySettings& out) {
+}  // namespace
+
+std::string readSettingValues(const Json& json, PlaySettings& out) {
   if (!json.is_object()) return "it is not a JSON object";
   for (auto it = json.begin(); it != json.end(); ++it) {
     const std::string& key = it.key();
@@ -59,8 +60,6 @@ std::string readValues(const Json& json, PlaySettings& out) {
   }
   return {};
 }
-
-}  // namespace
 
 PlaySettings clamped(PlaySettings s) {
   const PlaySettings defaults;
@@ -91,7 +90,8 @@ SettingsRead readSettings(const std::filesystem::path& file) {
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return refuse("it is empty");
   PlaySettings read;
   try {
-    if (const std::string problem = readValues(engine::parseJsonText(text), read); !problem.empty())
+    if (const std::string problem = readSettingValues(engine::parseJsonText(text), read);
+        !problem.empty())
       return refuse(problem);
   } catch (const std::exception& e) {
     return refuse(e.what());

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "controls/First_Person_Controller_Manager.h"
 
 namespace app {
@@ -47,6 +49,9 @@ struct SettingsRead {
 SettingsRead readSettings(const std::filesystem::path& file);
 // The settings as the file holds them.
 std::string settingsText(const PlaySettings& settings);
+// Reads a settings object into `out` (unclamped); the problem of the first value that cannot be
+// read, or empty.
+std::string readSettingValues(const nlohmann::json& json, PlaySettings& out);
 // Writes the whole file (making its folder); false and the reason in `problem` when it fails,
 // the file then as it was.
 bool writeSettings(const std::filesystem::path& file, const PlaySettings& settings,

@@ -5,7 +5,7 @@
 //   umbral run SCENE [--input SCRIPT] [--frames N | --seconds S] [--dt STEP] [--watch PATH]...
 //              [--trace FILE] [--assets DIR] [--screenshot T:FILE]... [--debug]
 //                                        a scene file headless at a fixed step, with a trace
-//   umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--watch-files]
+//   umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--watch-files] [--record FILE]
 //                                        the game in a window (headless without a display)
 //   umbral types [TYPE | --markdown]     the registered component types, one a line; one
 //                                        type's fields; the reference docs/COMPONENTS.md
@@ -28,6 +28,7 @@
 #endif
 #include "app/Play.h"
 #include "app/Plot.h"
+#include "app/Recording.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflection/Reference.h"
@@ -52,7 +53,9 @@ int usage(int status) {
       "  which is replaced only when the run ends and may not be the scene or the script. Each\n"
       "  --screenshot renders the game at 1280x720 and writes a PNG file at game time T s\n"
       "  (only the frames pictured are rendered); --debug draws the debug overlay on them (the\n"
-      "  player's state, the frame's time by step, the player's probes in the world).\n"
+      "  player's state, the frame's time by step, the player's probes in the world). A\n"
+      "  recording of play (umbral play --record) runs its own frame steps, seed,\n"
+      "  configuration, settings and menu, to the play's trace.\n"
       "  Exit status 1 when the scene, the script or a watch path is refused, or a screenshot\n"
       "  cannot be taken; see docs/SCENES.md.\n"
       "  --ad-latency and --ad-fail-rate set the local ad network's load time (s, default\n"
@@ -60,9 +63,11 @@ int usage(int status) {
       "  --progress prints how far the run is on standard error every 5 s of wall time; it\n"
       "  is on when standard error is a terminal. Nothing of it goes into the trace.\n"
       "usage: umbral play [SCENE] [--device Mobile|PC] [--assets DIR] [--ad-latency S]\n"
-      "                   [--ad-fail-rate R] [--watch-files]\n"
+      "                   [--ad-fail-rate R] [--watch-files] [--record FILE]\n"
       "  Plays the scene (default DIR/scenes/demo.json, DIR default ./assets) in a window;\n"
-      "  --device picks the Mobile or PC configuration. Without a display it plays SCENE\n"
+      "  --device picks the Mobile or PC configuration; --record writes the play to FILE, an\n"
+      "  input script that `umbral run SCENE --input FILE` replays to the same trace (its\n"
+      "  frame steps, seed, settings and menu as played). Without a display it plays SCENE\n"
       "  headless for 10 s of play with two screenshots in out/ (the demo: its scripted tour).\n"
       "  --watch-files reloads the scene when its file or an asset it uses changes. F3 shows\n"
       "  the debug overlay.\n"
@@ -205,6 +210,7 @@ int run(int argc, char** argv) {
   if (options.addOn && options.screenshots.empty())
     std::fputs("umbral run: --debug shows on screenshots, and none is asked for\n", stderr);
   if (!traceFile.empty()) options.traceFile = traceFile;
+  options.recordedGame = app::recordedGame;
   if (progress)
     options.progress = [](const engine::RunProgress& p) {
       std::fprintf(stderr, "umbral run: %s\n", engine::describeProgress(p).c_str());

@@ -63,6 +63,7 @@ void Time::beginFrame(double realDelta) {
   const double clamped = std::min(realDelta, static_cast<double>(maximumDeltaTime_));
   const double scaled = paused_ ? 0.0 : clamped * timeScale_;
 
+  realDelta_ = realDelta;
   unscaledDeltaTime_ = static_cast<float>(realDelta);
   deltaTime_ = static_cast<float>(scaled);
   if (paused_) {

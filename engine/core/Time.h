@@ -20,6 +20,9 @@ class Time {
   // Scaled duration of this frame: min(real frame time, maximumDeltaTime) x timeScale (s).
   float deltaTime() const { return deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  // The real duration this frame was given (s), to the last bit: a recording of play keeps it
+  // so that a replay runs the same frames.
+  double realDeltaTime() const { return realDelta_; }
   // The scaled frame time, smoothed over recent frames (s); paused frames leave it as it was.
   float smoothDeltaTime() const { return smoothDeltaTime_; }
 
@@ -66,6 +69,7 @@ class Time {
   float maximumDeltaTime_ = 1.0f / 3.0f;
   float deltaTime_ = 0.0f;
   float unscaledDeltaTime_ = 0.0f;
+  double realDelta_ = 0.0;
   float smoothDeltaTime_ = 0.0f;
   double time_ = 0.0;
   double unscaledTime_ = 0.0;

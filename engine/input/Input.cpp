@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Errors.h"
+#include "engine/input/ScriptedInput.h"
 
 namespace engine {
 namespace {
@@ -39,6 +40,20 @@ Input::Input() {
 
 void Input::queue(EventType type, int code, Vec2 vector) {
   events_.push_back(RawEvent{type, code, vector});
+  if (!observer_) return;
+  using Seen = InputEvent::Type;
+  static constexpr Seen kSeen[] = {Seen::KeyDown,       Seen::KeyUp,      Seen::MouseButtonDown,
+                                   Seen::MouseButtonUp, Seen::MouseMoved, Seen::MouseMovedTo,
+                                   Seen::TouchBegan,    Seen::TouchMoved, Seen::TouchEnded,
+                                   Seen::TouchCancelled};
+  InputEvent seen;
+  seen.type = kSeen[static_cast<size_t>(type)];
+  if (type == EventType::KeyDown || type == EventType::KeyUp)
+    seen.key = static_cast<Key>(code);
+  else
+    seen.id = code;
+  seen.vector = vector;
+  observer_->observe(seen);
 }
 
 void Input::keyDown(Key key) {
@@ -325,6 +340,13 @@ void Input::setAxisOverride(std::string_view name, std::optional<float> value) {
     throw ArgumentError("Input axis " + std::string(name) + " override is NaN");
   }
   a.overrideValue = value ? std::optional<float>(std::clamp(*value, -1.0f, 1.0f)) : std::nullopt;
+  if (observer_) {
+    InputEvent seen;
+    seen.type = value ? InputEvent::Type::SetAxisOverride : InputEvent::Type::ClearAxisOverride;
+    seen.axis = kAxisNames[static_cast<std::size_t>(&a - axes_.data())];
+    seen.value = a.overrideValue.value_or(0.0f);
+    observer_->observe(seen);
+  }
 }
 
 void Input::setScreenSize(int width, int height) {

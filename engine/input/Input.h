@@ -28,6 +28,16 @@ struct Touch {
 
 enum class CursorLock { None, Locked, Confined };
 
+struct InputEvent;
+
+// Sees every raw event as it is queued and every axis override as it is set, in order: what a
+// recording of play keeps to give the same input again.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void observe(const InputEvent& event) = 0;
+};
+
 // The input state of one frame, plus the raw events that arrive between frames.
 //
 // Raw events (from the platform layer or a script) are queued in order and take effect at the
@@ -118,6 +128,9 @@ class Input {
   // Sizes below 1 throw ArgumentError.
   void setScreenSize(int width, int height);
 
+  // At most one; null for none. It must outlive its time as the observer.
+  void setObserver(InputObserver* observer) { observer_ = observer; }
+
   CursorLock cursorLock() const { return cursorLock_; }
   void setCursorLock(CursorLock lock) { cursorLock_ = lock; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -196,6 +209,7 @@ class Input {
   int screenHeight_ = 720;
   CursorLock cursorLock_ = CursorLock::None;
   bool cursorVisible_ = true;
+  InputObserver* observer_ = nullptr;
 };
 
 }  // namespace engine

@@ -61,7 +61,8 @@ int64_t readInteger(const Json& json, ReadContext& ctx, int64_t min, uint64_t ma
   const std::string bounds = std::to_string(min) + ".." + std::to_string(max);
   if (json.is_number_unsigned()) {
     const auto u = json.get<uint64_t>();
-    if (u > max) ctx.fail(describeJson(json) + " is outside " + bounds);
+    if (u > max || (min > 0 && u < static_cast<uint64_t>(min)))
+      ctx.fail(describeJson(json) + " is outside " + bounds);
     return static_cast<int64_t>(u);
   }
   if (json.is_number_integer()) {

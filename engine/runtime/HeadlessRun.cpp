@@ -23,29 +23,6 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
-// Collects one frame's log lines.
-class FrameRecorder final : public LogSink {
- public:
-  void write(LogLevel level, std::string_view line) override {
-    std::lock_guard lock(mutex_);
-    Ordered entry;
-    entry["level"] = level == LogLevel::Error ? "error" : "info";
-    entry["text"] = std::string(line);
-    log_.push_back(std::move(entry));
-  }
-  // Hands over what was collected since the last call.
-  Ordered takeLog() {
-    std::lock_guard lock(mutex_);
-    Ordered out = std::move(log_);
-    log_ = Ordered::array();
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  Ordered log_ = Ordered::array();
-};
-
 // The sounds started since the last call, as the trace lists them. Clips loaded as assets are
 // named by their asset path.
 Ordered takeSounds(SoundRecorder& sounds) {
@@ -88,6 +65,53 @@ class PicturedFramesOnly final : public FrameSystem {
 };
 
 }  // namespace
+
+// Collects one frame's log lines.
+class TraceLines::Collector final : public LogSink {
+ public:
+  void write(LogLevel level, std::string_view line) override {
+    std::lock_guard lock(mutex_);
+    Ordered entry;
+    entry["level"] = level == LogLevel::Error ? "error" : "info";
+    entry["text"] = std::string(line);
+    log_.push_back(std::move(entry));
+  }
+  // Hands over what was collected since the last call.
+  Ordered takeLog() {
+    std::lock_guard lock(mutex_);
+    Ordered out = std::move(log_);
+    log_ = Ordered::array();
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  Ordered log_ = Ordered::array();
+};
+
+TraceLines::TraceLines(std::shared_ptr<const AssetDatabase> assets)
+    : assets_(std::move(assets)),
+      log_(std::make_shared<Collector>()),
+      sink_(log_),
+      listening_(sounds_) {}
+
+TraceLines::~TraceLines() = default;
+
+void TraceLines::write(Engine& engine, std::ostream& out) {
+  // Written piece by piece, keys in a fixed order and the watches in the order given.
+  const WriteContext written{assets_.get()};
+  text_.clear();
+  text_ += "{\"frame\":" + std::to_string(engine.time().frameCount());
+  text_ += ",\"time\":" + Json(engine.time().time()).dump();
+  text_ += ",\"values\":{";
+  for (size_t i = 0; i < watches_.size(); ++i) {
+    if (i) text_ += ',';
+    text_ += Json(watches_[i].text()).dump() + ":" + watches_[i].read(written).dump();
+  }
+  text_ += "},\"log\":" + log_->takeLog().dump();
+  text_ += ",\"sounds\":" + takeSounds(sounds_).dump() + "}\n";
+  out << text_;
+}
 
 std::string describeProgress(const RunProgress& p) {
   std::string out = "frame " + std::to_string(p.frame);
@@ -172,31 +196,66 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
     errors << problem << "\n";
     return 1;
   }
-  const int64_t frames = options.frames.value_or(-1);
-  const double seconds = options.seconds.value_or(options.frames ? 0.0 : 1.0);
-
   auto assets =
       std::make_shared<AssetDatabase>(options.assetRoot.value_or(defaultAssetRoot(options.scene)));
-  auto recorder = std::make_shared<FrameRecorder>();
-  const ScopedSink sink(recorder);
-  SoundRecorder sounds;
-  const ScopedSoundObserver listening(sounds);
-  random().seed(options.seed);
+  // The script's header comes first: its steps decide the clock, its seed and input state hold
+  // before the scene loads.
+  Json scriptDocument;
+  ScriptHeader header;
+  if (options.input) {
+    try {
+      scriptDocument = readSceneFile(*options.input);
+      header = InputScript::readHeader(scriptDocument, options.input->string());
+    } catch (const Error& e) {
+      // Named as what it is: the scene's messages look the same.
+      errors << "the input script " << e.what() << "\n";
+      return 1;
+    }
+  }
+  const bool recordedSteps = !header.steps.empty();
+  const int64_t frames = recordedSteps && !options.frames && !options.seconds
+                             ? static_cast<int64_t>(header.steps.size())
+                             : options.frames.value_or(-1);
+  const double seconds = options.seconds.value_or(options.frames ? 0.0 : 1.0);
 
-  Engine engine({.fixedStep = options.step});
-  // The mixer runs on the loopback device: real mixing at the fixed step, no sound card.
+  TraceLines lines(assets);
+  random().seed(header.seed.value_or(options.seed));
+
+  ads::AdsSettings adSettings = options.ads;
+  if (header.adLatency) adSettings.loadLatency = *header.adLatency;
+  if (header.adLatencyJitter) adSettings.latencyJitter = *header.adLatencyJitter;
+  if (header.adFailRate) adSettings.failRate = *header.adFailRate;
+  // The real clock fed the recorded steps: the ad network waits for its due work as it does at
+  // a fixed step, as the recorded play did.
+  if (recordedSteps) adSettings.lockstep = true;
+
+  Engine engine({.fixedStep = recordedSteps ? 0.0 : options.step});
+  // The mixer runs on the loopback device: real mixing at the run's steps, no sound card.
   std::unique_ptr<Subsystems> systems;
+  std::unique_ptr<RecordedGame> game;
   std::vector<ValuePath> watches;
   std::unique_ptr<InputScript> script;
   std::shared_ptr<void> addOn;  // before the subsystems go
   try {
-    SubsystemSettings settings{.audio = {.backend = AudioBackend::Loopback}, .ads = options.ads};
+    SubsystemSettings settings{.audio = {.backend = AudioBackend::Loopback}, .ads = adSettings};
     if (!options.screenshots.empty())
       settings.render = RenderSettings{.width = options.renderWidth,
                                        .height = options.renderHeight,
                                        .assetRoot = assets->root()};
     systems = std::make_unique<Subsystems>(engine, settings);
-    loadSceneFile(engine, options.scene, assets);
+    header.applyInput(engine.input());
+    if (!header.play.is_null() && options.recordedGame) {
+      try {
+        game = options.recordedGame(engine, *systems, options.scene, assets, header.play,
+                                    options.input->string());
+      } catch (const Error& e) {
+        errors << "the input script " << e.what() << "\n";
+        return 1;
+      }
+      game->load();
+    } else {
+      loadSceneFile(engine, options.scene, assets);
+    }
     for (const std::string& w : options.watches) {
       try {
         watches.push_back(ValuePath::parse(w, *engine.scene()));
@@ -205,11 +264,12 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
         return 1;
       }
     }
+    lines.watch(std::move(watches));
     if (options.input) {
       try {
-        script = InputScript::readFile(*options.input, *engine.scene(), assets);
+        script =
+            InputScript::read(scriptDocument, options.input->string(), *engine.scene(), assets);
       } catch (const Error& e) {
-        // Named as what it is: the scene's messages look the same.
         errors << "the input script " << e.what() << "\n";
         return 1;
       }
@@ -231,22 +291,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
   std::ostream& trace = traceFile ? traceFile->stream() : traceStream;
   if (script) engine.addInputSource(*script);
 
-  const WriteContext written{assets.get()};
-  std::string text;
-  auto line = [&] {
-    // Written piece by piece, keys in a fixed order and the watches in the order given.
-    text.clear();
-    text += "{\"frame\":" + std::to_string(engine.time().frameCount());
-    text += ",\"time\":" + Json(engine.time().time()).dump();
-    text += ",\"values\":{";
-    for (size_t i = 0; i < watches.size(); ++i) {
-      if (i) text += ',';
-      text += Json(watches[i].text()).dump() + ":" + watches[i].read(written).dump();
-    }
-    text += "},\"log\":" + recorder->takeLog().dump();
-    text += ",\"sounds\":" + takeSounds(sounds).dump() + "}\n";
-    trace << text;
-  };
+  auto line = [&] { lines.write(engine, trace); };
 
   // Taken in time order; equal times keep the order given.
   std::vector<Screenshot> shots = options.screenshots;
@@ -299,7 +344,22 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
     const bool more =
         frames >= 0 ? engine.time().frameCount() < frames : engine.time().unpausedTime() < seconds;
     if (!more || !engine.scene() || engine.time().frameCount() >= kMaxRunFrames) break;
-    engine.step();
+    const auto frame = static_cast<size_t>(engine.time().frameCount());
+    if (recordedSteps && frame >= header.steps.size()) break;
+    if (game) {
+      bool going = false;
+      try {
+        going = game->beforeFrame();
+      } catch (const Error& e) {
+        errors << e.what() << "\n";
+        status = 1;
+      }
+      if (!going) break;
+    }
+    if (recordedSteps)
+      engine.frame(header.steps[frame]);
+    else
+      engine.step();
     line();
     takeScreenshots();
     if (options.afterFrame) options.afterFrame(engine);

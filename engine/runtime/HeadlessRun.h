@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/AssetDatabase.h"
+#include "engine/audio/SoundReports.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ValuePath.h"
 #include "engine/sdk/AdsSystem.h"
 
 namespace engine {
@@ -46,9 +50,55 @@ struct RunProgress {
 // "frame 1200 of 3600 (33%), 20.0 s of play, 4.1 s of wall time, 293 frames/s"
 std::string describeProgress(const RunProgress& progress);
 
+// The trace as a run writes it: one JSON line per frame with the frame, the game time, the
+// watched values, and the log lines written and the sounds started since the line before. It
+// collects the log and the sounds from its making on; one may exist at a time.
+class TraceLines {
+ public:
+  explicit TraceLines(std::shared_ptr<const AssetDatabase> assets);
+  ~TraceLines();
+  TraceLines(const TraceLines&) = delete;
+  TraceLines& operator=(const TraceLines&) = delete;
+
+  // The values each line lists, in this order (parsed against the scene loaded).
+  void watch(std::vector<ValuePath> watches) { watches_ = std::move(watches); }
+  void write(Engine& engine, std::ostream& out);
+
+ private:
+  class Collector;
+  std::shared_ptr<const AssetDatabase> assets_;
+  std::shared_ptr<Collector> log_;
+  ScopedSink sink_;
+  SoundRecorder sounds_;
+  ScopedSoundObserver listening_;
+  std::vector<ValuePath> watches_;
+  std::string text_;
+};
+
+// What the program that recorded a play adds to a run of the recording (an input script with a
+// "play" object): it loads the scene as the play did (in the configuration played, with its
+// menu and the player's settings), and acts between frames as the play did.
+class RecordedGame {
+ public:
+  virtual ~RecordedGame() = default;
+  // The first load, in place of the runner's. Error when the scene is refused.
+  virtual void load() = 0;
+  // Between two frames (a restart the play's menu asked for, say); false: the play ended.
+  virtual bool beforeFrame() = 0;
+};
+
+// Makes the program's part from the script's "play" object; LoadError when it is refused.
+using RecordedGameMaker = std::function<std::unique_ptr<RecordedGame>(
+    Engine& engine, Subsystems& systems, const std::filesystem::path& scene,
+    std::shared_ptr<AssetDatabase> assets, const Json& play, const std::string& file)>;
+
 struct RunOptions {
   std::filesystem::path scene;
+  // A script whose header gives the frames' steps (a recording of play) runs on the real clock
+  // with those steps, and its seed, ad settings and input state replace the run's own.
   std::optional<std::filesystem::path> input;
+  // For scripts with a "play" object; without it that object is ignored.
+  RecordedGameMaker recordedGame;
   // At most one of the two; neither runs one second. Seconds of play: unscaled time less what
   // the game spent paused (behind a full-screen ad, say), so a pause lengthens the run.
   std::optional<int64_t> frames;

@@ -8,6 +8,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/loop/Engine.h"
 #include "engine/reflection/LoadError.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -37,7 +38,21 @@ const Kind kKinds[] = {
     {"axis", {"value"}},
     {"set", {"value"}},
     {"call", {"args"}},
+    {"timeScale", {}},
+    {"cursor", {"visible"}},
+    {"addDevice", {}},
+    {"removeDevice", {}},
+    {"screen", {}},
+    {"destroy", {}},
+    {"loadScene", {}},
 };
+
+// The keys of a script beside its events.
+constexpr std::string_view kHeaderKeys[] = {"version", "seed", "steps", "input", "ads", "play"};
+
+// A real frame step of a recording (s): a hitch of a minute is still a step.
+constexpr double kLongestStep = 3600.0;
+constexpr int kLargestScreen = 1 << 15;  // pixels a side
 
 const Json& required(const Json& event, const char* key, ReadContext& ctx) {
   const auto it = event.find(key);
@@ -67,7 +82,215 @@ Key readKey(const Json& json, ReadContext& ctx) {
   return *key;
 }
 
+// The cursor's states by name, as scripts write them.
+constexpr std::pair<const char*, CursorLock> kCursors[] = {
+    {"free", CursorLock::None}, {"locked", CursorLock::Locked}, {"confined", CursorLock::Confined}};
+
+CursorLock readCursor(const Json& json, ReadContext& ctx) {
+  const std::string name = detail::readString(json, ctx);
+  for (const auto& [n, lock] : kCursors)
+    if (name == n) return lock;
+  ctx.fail("'" + name + "' is not a cursor state (free, locked, confined)");
+}
+
+enum class Device { Keyboard, Mouse, Touch };
+
+Device readDevice(const Json& json, ReadContext& ctx) {
+  const std::string name = detail::readString(json, ctx);
+  if (name == "keyboard") return Device::Keyboard;
+  if (name == "mouse") return Device::Mouse;
+  if (name == "touch") return Device::Touch;
+  ctx.fail("'" + name + "' is not a device (keyboard, mouse, touch)");
+}
+
+void setDevice(Input& input, Device device, bool present) {
+  switch (device) {
+    case Device::Keyboard:
+      input.setKeyboardPresent(present);
+      break;
+    case Device::Mouse:
+      input.setMousePresent(present);
+      break;
+    case Device::Touch:
+      input.setTouchSupported(present);
+      break;
+  }
+}
+
+std::pair<int, int> readScreen(const Json& json, ReadContext& ctx) {
+  if (!json.is_array() || json.size() != 2)
+    ctx.fail("a screen size is [width, height] in pixels, got " + detail::describeJson(json));
+  int size[2];
+  for (size_t i = 0; i < 2; ++i) {
+    const auto at = ctx.at(i);
+    size[i] = static_cast<int>(detail::readInteger(json[i], ctx, 1, kLargestScreen));
+  }
+  return {size[0], size[1]};
+}
+
+ScriptHeader::InputState readInputState(const Json& json, ReadContext& ctx) {
+  if (!json.is_object())
+    ctx.fail(
+        "the input as the play began is an object {\"screen\", \"keyboard\", \"mouse\", "
+        "\"touch\", \"cursor\", \"cursorVisible\"}, got " +
+        detail::describeJson(json));
+  ScriptHeader::InputState state;
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    const std::string& key = it.key();
+    const auto at = ctx.at(key);
+    if (key == "screen")
+      std::tie(state.screenWidth, state.screenHeight) = readScreen(*it, ctx);
+    else if (key == "keyboard")
+      state.keyboard = detail::readBool(*it, ctx);
+    else if (key == "mouse")
+      state.mouse = detail::readBool(*it, ctx);
+    else if (key == "touch")
+      state.touch = detail::readBool(*it, ctx);
+    else if (key == "cursor")
+      state.cursor = readCursor(*it, ctx);
+    else if (key == "cursorVisible")
+      state.cursorVisible = detail::readBool(*it, ctx);
+    else
+      ctx.fail("unknown key '" + key +
+               "' (expected screen, keyboard, mouse, touch, cursor, cursorVisible)");
+  }
+  return state;
+}
+
 }  // namespace
+
+namespace {
+
+// The effect of an action other than an assignment or a call, checked against the scene now.
+std::function<void(Engine&)> readEffect(const std::string& action, const Json& value,
+                                        std::optional<bool> visible, ReadContext& ctx, Scene& scene,
+                                        const std::shared_ptr<AssetDatabase>& assets) {
+  const std::string where = ctx.file() + ": " + ctx.place();
+  if (action == "timeScale") {
+    const double scale = detail::readNumber(value, ctx);
+    if (!(scale >= 0) || scale > 100) ctx.fail("a time scale is 0 to 100");
+    return [scale](Engine& e) { e.time().setTimeScale(static_cast<float>(scale)); };
+  }
+  if (action == "cursor") {
+    const CursorLock lock = readCursor(value, ctx);
+    // Unless told, a locked cursor is hidden and any other shown.
+    return [lock, shown = visible.value_or(lock != CursorLock::Locked)](Engine& e) {
+      e.input().setCursorLock(lock);
+      e.input().setCursorVisible(shown);
+    };
+  }
+  if (action == "addDevice" || action == "removeDevice") {
+    const Device device = readDevice(value, ctx);
+    const bool present = action == "addDevice";
+    return [device, present](Engine& e) { setDevice(e.input(), device, present); };
+  }
+  if (action == "screen") {
+    const auto [width, height] = readScreen(value, ctx);
+    return [width, height](Engine& e) { e.input().setScreenSize(width, height); };
+  }
+  if (action == "destroy") {
+    const std::string path = detail::readString(value, ctx);
+    GameObject* object = scene.findByPath(path);
+    if (!object) ctx.fail("no object '" + path + "' in the scene");
+    return [target = Ref<GameObject>(object), path, where](Engine& e) {
+      if (!target || !e.scene()) throw ArgumentError(where + ": '" + path + "' is gone already");
+      e.scene()->destroy(*target);
+    };
+  }
+  // loadScene: a scene file of the asset folder, read now so that a file that is missing or not
+  // JSON refuses the script before the run.
+  const std::string name = detail::readString(value, ctx);
+  if (!assets) ctx.fail("a scene to load is a path in the asset folder, and this run has none");
+  std::filesystem::path file;
+  try {
+    file = assets->root() / AssetDatabase::normalise(name);
+    readSceneFile(file);
+  } catch (const Error& e) {
+    ctx.fail("the scene to load: " + std::string(e.what()));
+  }
+  return [file, assets](Engine& e) { loadSceneFile(e, file, assets); };
+}
+
+}  // namespace
+
+void ScriptHeader::applyInput(Input& target) const {
+  if (!input) return;
+  target.setScreenSize(input->screenWidth, input->screenHeight);
+  target.setKeyboardPresent(input->keyboard);
+  target.setMousePresent(input->mouse);
+  target.setTouchSupported(input->touch);
+  target.setCursorLock(input->cursor);
+  target.setCursorVisible(input->cursorVisible);
+}
+
+ScriptHeader InputScript::readHeader(const Json& document, const std::string& file) {
+  ScriptHeader header;
+  ReadContext ctx(file, nullptr, nullptr, nullptr);
+  if (!document.is_object())
+    ctx.fail("an input script is an object {\"events\": [...]}, got " +
+             detail::describeJson(document));
+  // The version first: a script of another format is refused as that, whatever else it holds.
+  if (const auto v = document.find("version"); v != document.end()) {
+    const auto at = ctx.at("version");
+    const int64_t version = detail::readInteger(*v, ctx, 0, kLastScriptFrame);
+    if (version != ScriptHeader::kVersion)
+      ctx.fail(fmt::format(
+          "this is a script of format version {}, and this build reads version {} only (record "
+          "the play again with this build, or run it with the build that recorded it)",
+          version, ScriptHeader::kVersion));
+  }
+  if (const auto v = document.find("seed"); v != document.end()) {
+    const auto at = ctx.at("seed");
+    header.seed = static_cast<uint64_t>(detail::readInteger(*v, ctx, 0, uint64_t{1} << 53));
+  }
+  if (const auto v = document.find("steps"); v != document.end()) {
+    const auto at = ctx.at("steps");
+    if (!v->is_array())
+      ctx.fail("expects a list of frame steps (s), got " + detail::describeJson(*v));
+    if (v->size() > static_cast<size_t>(kLastScriptFrame))
+      ctx.fail(fmt::format("more than {} frames", kLastScriptFrame));
+    header.steps.reserve(v->size());
+    for (size_t i = 0; i < v->size(); ++i) {
+      const auto step = ctx.at(i);
+      const double x = detail::readNumber((*v)[i], ctx);
+      if (!(x >= 0 && x <= kLongestStep))
+        ctx.fail(fmt::format("a frame step is 0 to {} s", kLongestStep));
+      header.steps.push_back(x);
+    }
+  }
+  if (const auto v = document.find("input"); v != document.end()) {
+    const auto at = ctx.at("input");
+    header.input = readInputState(*v, ctx);
+  }
+  if (const auto v = document.find("ads"); v != document.end()) {
+    const auto at = ctx.at("ads");
+    if (!v->is_object())
+      ctx.fail(
+          "expects the ad network's settings {\"loadLatency\", \"latencyJitter\", "
+          "\"failRate\"}, got " +
+          detail::describeJson(*v));
+    for (auto it = v->begin(); it != v->end(); ++it) {
+      const auto key = ctx.at(it.key());
+      std::optional<double>* out = it.key() == "loadLatency"     ? &header.adLatency
+                                   : it.key() == "latencyJitter" ? &header.adLatencyJitter
+                                   : it.key() == "failRate"      ? &header.adFailRate
+                                                                 : nullptr;
+      if (!out)
+        ctx.fail("unknown key '" + it.key() + "' (expected loadLatency, latencyJitter, failRate)");
+      const double x = detail::readNumber(*it, ctx);
+      if (!(x >= 0) || (out == &header.adFailRate ? x > 1 : x > 1e6))
+        ctx.fail(out == &header.adFailRate ? "a share of failing loads is 0 to 1"
+                                           : "a latency is 0 to 1000000 s");
+      *out = x;
+    }
+  }
+  if (const auto v = document.find("play"); v != document.end()) {
+    const auto at = ctx.at("play");
+    if (!v->is_object()) ctx.fail("expects an object, got " + detail::describeJson(*v));
+    header.play = *v;
+  }
+  return header;
+}
 
 std::unique_ptr<InputScript> InputScript::read(const Json& document, const std::string& file,
                                                Scene& scene,
@@ -77,13 +300,13 @@ std::unique_ptr<InputScript> InputScript::read(const Json& document, const std::
   script->scene_ = &scene;
   script->assets_ = assets;
   ReadContext ctx(file, &scene, assets.get(), nullptr);
-  if (!document.is_object())
-    ctx.fail("an input script is an object {\"events\": [...]}, got " +
-             detail::describeJson(document));
+  readHeader(document, file);
   for (auto it = document.begin(); it != document.end(); ++it)
-    if (it.key() != "events") {
+    if (it.key() != "events" && std::find(std::begin(kHeaderKeys), std::end(kHeaderKeys),
+                                          it.key()) == std::end(kHeaderKeys)) {
       const auto step = ctx.at(it.key());
-      ctx.fail("unknown key '" + it.key() + "' (expected events)");
+      ctx.fail("unknown key '" + it.key() +
+               "' (expected events, version, seed, steps, input, ads, play)");
     }
   const auto events = document.find("events");
   if (events == document.end()) return script;
@@ -120,7 +343,8 @@ std::unique_ptr<InputScript> InputScript::read(const Json& document, const std::
     if (!kind)
       ctx.fail(
           "an event needs an action: keyDown, keyUp, mouseDown, mouseUp, mouseMove, mouseTo, "
-          "touchBegin, touchMove, touchEnd, touchCancel, touchHold, axis, set or call");
+          "touchBegin, touchMove, touchEnd, touchCancel, touchHold, axis, set, call, timeScale, "
+          "cursor, addDevice, removeDevice, screen, destroy or loadScene");
     for (auto it = e.begin(); it != e.end(); ++it) {
       const std::string& key = it.key();
       if (key == "time" || key == "frame" || key == kind->key) continue;
@@ -206,6 +430,16 @@ std::unique_ptr<InputScript> InputScript::read(const Json& document, const std::
       });
       add(amount ? InputEvent::setAxisOverride(axis, *amount)
                  : InputEvent::clearAxisOverride(axis));
+    } else if (action != "set" && action != "call") {
+      Action act;
+      act.byFrame = !hasTime;
+      act.when = when;
+      std::optional<bool> visible;
+      if (e.contains("visible"))
+        visible = beside("visible", [&](const Json& v) { return detail::readBool(v, ctx); });
+      act.effect =
+          own([&](const Json& v) { return readEffect(action, v, visible, ctx, scene, assets); });
+      script->actions_.push_back(std::move(act));
     } else {
       Action act;
       act.byFrame = !hasTime;
@@ -260,6 +494,10 @@ std::unique_ptr<InputScript> InputScript::readFile(const std::filesystem::path& 
 }
 
 void InputScript::run(Action& action) {
+  if (action.effect) {
+    action.effect(currentEngine());
+    return;
+  }
   if (action.call) {
     action.call(action.operation->target());
     return;

@@ -7,8 +7,11 @@
 // is checked against the loaded scene when it is read, so a bad script is refused before the
 // first frame. A target destroyed later makes its event log an error and the run goes on.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +22,48 @@
 
 namespace engine {
 
+class Engine;
 class Scene;
+
+// What a script says beside its events, read before the scene loads: all of it is optional, and
+// a recording of play gives all of it.
+struct ScriptHeader {
+  // The format this build reads and writes; a script without "version" is of this one.
+  static constexpr int kVersion = 1;
+
+  // The input's devices, screen and cursor as the play began.
+  struct InputState {
+    int screenWidth = 1280;  // pixels
+    int screenHeight = 720;
+    bool keyboard = true;
+    bool mouse = true;
+    bool touch = false;
+    CursorLock cursor = CursorLock::None;
+    bool cursorVisible = true;
+  };
+
+  std::optional<uint64_t> seed;  // of engine::random()
+  // The real duration of each frame from the first (s): the run plays these frames on the
+  // real clock instead of its fixed step, and ends after the last.
+  std::vector<double> steps;
+  std::optional<InputState> input;
+  // The local ad network's settings the play had.
+  std::optional<double> adLatency;
+  std::optional<double> adLatencyJitter;
+  std::optional<double> adFailRate;
+  // What the program that recorded the play keeps of its own (its settings, its configuration),
+  // unread by the engine; null when absent.
+  Json play;
+
+  void applyInput(Input& input) const;
+};
 
 class InputScript final : public InputSource {
  public:
+  // The header of a script document. LoadError naming the file and the place, as read() does;
+  // a script of another format version is refused.
+  static ScriptHeader readHeader(const Json& document, const std::string& file);
+
   // LoadError naming the file, the event's JSON pointer and what is wrong.
   static std::unique_ptr<InputScript> read(const Json& document, const std::string& file,
                                            Scene& scene, std::shared_ptr<AssetDatabase> assets);
@@ -48,6 +89,8 @@ class InputScript final : public InputSource {
     Json value;
     std::unique_ptr<OperationPath> operation;
     OperationInfo::Call call;
+    // Any other action (time scale, cursor, devices, screen, destruction, a scene to load).
+    std::function<void(Engine&)> effect;
   };
 
   void run(Action& action);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Scene.h"
 #include "engine/reflection/LoadError.h"
 #include "engine/render/Camera.h"
@@ -11,6 +14,7 @@
 #include "shell/AnimationEvent.h"
 #include "shell/ScriptManager.h"
 #include "support/EngineFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -36,13 +40,15 @@ class Watcher : public engine::Component {
     }
     if (in.getAxis("Horizontal") == 0.5f) seen.push_back(frame + " axis half");
   }
+  void Mark() { Note("marked"); }
   void Note(const std::string& what) {
     seen.push_back(std::to_string(engine::time().frameCount()) + " " + what);
   }
 };
 
 [[maybe_unused]] const auto kWatcher = engine::registerComponent<Watcher>(
-    "TestWatcher", [](auto& t) { t.operation("Note", &Watcher::Note); });
+    "TestWatcher",
+    [](auto& t) { t.operation("Note", &Watcher::Note).operation("Mark", &Watcher::Mark); });
 
 class Scripts : public test::EngineFixture {
  protected:
@@ -237,6 +243,20 @@ TEST_F(Scripts, ABadScriptIsRefusedWithThePlaceOfTheEvent) {
        "/events/0/duration", "the hold would end at frame 2147483648, after the last frame"},
       {R"({"time": 1e308, "touchHold": 0, "position": [0, 0], "duration": 1e308})",
        "/events/0/duration", "the hold would end at no finite time"},
+      {R"({"frame": 1, "timeScale": -1})", "/events/0/timeScale", "a time scale is 0 to 100"},
+      {R"({"frame": 1, "timeScale": 1, "visible": true})", "/events/0/visible",
+       "unknown key 'visible' for a timeScale event"},
+      {R"({"frame": 1, "cursor": "hidden"})", "/events/0/cursor", "'hidden' is not a cursor state"},
+      {R"({"frame": 1, "cursor": "free", "visible": 1})", "/events/0/visible", "expects"},
+      {R"({"frame": 1, "removeDevice": "pad"})", "/events/0/removeDevice",
+       "'pad' is not a device (keyboard, mouse, touch)"},
+      {R"({"frame": 1, "screen": [10]})", "/events/0/screen", "[width, height] in pixels"},
+      {R"({"frame": 1, "screen": [0, 10]})", "/events/0/screen/0", "is outside 1..32768"},
+      {R"({"frame": 1, "destroy": "Player.One/Hand"})", "/events/0/destroy",
+       "no object 'Player.One/Hand' in the scene"},
+      {R"({"frame": 1, "loadScene": "scenes/x.json"})", "/events/0/loadScene", "this run has none"},
+      {R"({"frame": 1, "call": "Player.One:TestWatcher.Jump"})", "/events/0/call",
+       "TestWatcher has no operation 'Jump'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);
@@ -249,6 +269,76 @@ TEST_F(Scripts, ABadScriptIsRefusedWithThePlaceOfTheEvent) {
       EXPECT_NE(e.problem().find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(Scripts, ActionsReachTheClockTheCursorTheDevicesTheScreenAndTheScenesObjects) {
+  auto s = script(R"({"events": [
+    {"frame": 2, "timeScale": 0.5},
+    {"frame": 2, "cursor": "locked"},
+    {"frame": 3, "cursor": "free"},
+    {"frame": 3, "removeDevice": "keyboard"},
+    {"frame": 3, "removeDevice": "mouse"},
+    {"frame": 3, "addDevice": "touch"},
+    {"frame": 4, "screen": [1000, 600]},
+    {"frame": 4, "destroy": "Player.One/Head"},
+    {"frame": 4, "call": "Player.One:TestWatcher.Mark"},
+    {"frame": 5, "cursor": "confined", "visible": false},
+    {"frame": 5, "addDevice": "keyboard"},
+    {"frame": 6, "destroy": "Player.One/Head"}]})");
+  engine.addInputSource(*s);
+  const engine::Input& in = engine.input();
+  frames(2);
+  EXPECT_EQ(engine.time().timeScale(), 0.5f);
+  EXPECT_EQ(in.cursorLock(), engine::CursorLock::Locked);
+  EXPECT_FALSE(in.cursorVisible()) << "a locked cursor is hidden unless told";
+  frames(1);
+  EXPECT_EQ(in.cursorLock(), engine::CursorLock::None);
+  EXPECT_TRUE(in.cursorVisible());
+  EXPECT_FALSE(in.keyboardPresent());
+  EXPECT_FALSE(in.mousePresent());
+  EXPECT_TRUE(in.touchSupported());
+  frames(1);
+  EXPECT_EQ(in.screenWidth(), 1000);
+  EXPECT_EQ(in.screenHeight(), 600);
+  EXPECT_EQ(scene->findByPath("Player.One/Head"), nullptr) << "gone at the frame's end";
+  const auto& watcher = *scene->findByPath("Player.One")->getComponent<Watcher>();
+  EXPECT_EQ(watcher.seen, std::vector<std::string>{"4 marked"});
+  frames(1);
+  EXPECT_EQ(in.cursorLock(), engine::CursorLock::Confined);
+  EXPECT_FALSE(in.cursorVisible());
+  EXPECT_TRUE(in.keyboardPresent());
+  EXPECT_TRUE(logged->errors().empty());
+  frames(1);
+  engine.removeInputSource(*s);
+  ASSERT_EQ(logged->errors().size(), 1u);
+  EXPECT_NE(logged->errors()[0].find("script.json: /events/11/destroy: 'Player.One/Head' is gone"),
+            std::string::npos)
+      << logged->errors()[0];
+}
+
+TEST_F(Scripts, ALoadSceneEventLoadsAFileOfTheAssetFolderAtTheFramesEnd) {
+  const std::filesystem::path dir = test::tempDir("umbral-script-load");
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "next.json") << R"({"objects": [{"name": "Next"}]})";
+  auto assets = std::make_shared<engine::AssetDatabase>(dir);
+  auto read = [&](const std::string& file) {
+    return engine::InputScript::read(
+        Json::parse(R"({"events": [{"frame": 2, "loadScene": ")" + file + "\"}]}"), "script.json",
+        *scene, assets);
+  };
+  for (const char* refused : {"scenes/missing.json", "../next.json", "/etc/passwd"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_THROW(read(refused), engine::LoadError);
+  }
+  auto s = read("scenes/next.json");
+  engine.addInputSource(*s);
+  frames(1);
+  EXPECT_NE(engine.scene()->findByPath("Player.One"), nullptr);
+  frames(1);
+  engine.removeInputSource(*s);
+  ASSERT_NE(engine.scene(), nullptr);
+  EXPECT_NE(engine.scene()->findByPath("Next"), nullptr);
+  EXPECT_EQ(engine.scene()->findByPath("Player.One"), nullptr);
 }
 
 TEST_F(Scripts, AnEventWhoseTargetIsGoneLogsAnErrorAndTheRunGoesOn) {

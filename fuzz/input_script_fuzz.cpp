@@ -60,5 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.addInputSource(*script);
   engine.runFrames(8);
   engine.removeInputSource(*script);
+  // What a script may change of the engine beside the scene, back as it was for the next input.
+  engine.time().setTimeScale(1.0f);
+  engine.input() = engine::Input();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/assets/JsonText.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/Files.h"
@@ -105,7 +107,159 @@ std::string explanation(const std::string& what) {
   return out;
 }
 
+// Walks JSON text (with comments) to the value a pointer names, counting lines. Only the
+// structure is followed: the text was parsed before, so it is known to be well formed.
+class PointerWalk {
+ public:
+  explicit PointerWalk(std::string_view text) : text_(text) {}
+
+  int lineOf(std::string_view pointer) {
+    for (const std::string& step : steps(pointer)) {
+      space();
+      if (at('{')) {
+        if (!member(step)) return 0;
+      } else if (at('[')) {
+        if (!element(step)) return 0;
+      } else {
+        return 0;
+      }
+    }
+    space();
+    return pos_ < text_.size() ? line_ : 0;
+  }
+
+ private:
+  static std::vector<std::string> steps(std::string_view pointer) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < pointer.size();) {
+      if (pointer[i] != '/') return {};
+      std::string step;
+      for (++i; i < pointer.size() && pointer[i] != '/'; ++i) {
+        if (pointer[i] == '~' && i + 1 < pointer.size()) {
+          step += pointer[i + 1] == '1' ? '/' : '~';
+          ++i;
+        } else {
+          step += pointer[i];
+        }
+      }
+      out.push_back(std::move(step));
+    }
+    return out;
+  }
+  bool at(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
+  void advance() {
+    if (text_[pos_] == '\n') ++line_;
+    ++pos_;
+  }
+  // Blanks and comments.
+  void space() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        advance();
+      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+        while (pos_ < text_.size() && text_[pos_] != '\n')
+          advance();
+      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
+        pos_ += 2;
+        while (pos_ + 1 < text_.size() && !(text_[pos_] == '*' && text_[pos_ + 1] == '/'))
+          advance();
+        pos_ = std::min(pos_ + 2, text_.size());
+      } else {
+        return;
+      }
+    }
+  }
+  // A string's text as written, escapes undone for the common ones.
+  std::string string() {
+    std::string out;
+    ++pos_;  // the quote
+    while (pos_ < text_.size() && text_[pos_] != '"') {
+      if (text_[pos_] == '\\' && pos_ + 1 < text_.size()) {
+        ++pos_;
+        const char e = text_[pos_];
+        out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+      } else {
+        out += text_[pos_];
+      }
+      advance();
+    }
+    ++pos_;
+    return out;
+  }
+  void value() {
+    space();
+    if (at('"')) {
+      string();
+    } else if (at('{') || at('[')) {
+      const char close = at('{') ? '}' : ']';
+      advance();
+      for (;;) {
+        space();
+        if (pos_ >= text_.size() || at(close)) break;
+        if (close == '}') {
+          string();
+          space();
+          advance();  // ':'
+        }
+        value();
+        space();
+        if (at(',')) advance();
+      }
+      if (pos_ < text_.size()) advance();
+    } else {
+      while (pos_ < text_.size() &&
+             std::string_view(",]} \t\r\n/").find(text_[pos_]) == std::string_view::npos)
+        advance();
+    }
+  }
+  // Inside an object, to the value of `key`.
+  bool member(const std::string& key) {
+    advance();
+    for (;;) {
+      space();
+      if (!at('"')) return false;
+      const std::string name = string();
+      space();
+      if (!at(':')) return false;
+      advance();
+      if (name == key) return true;
+      value();
+      space();
+      if (!at(',')) return false;
+      advance();
+    }
+  }
+  // Inside an array, to element `index`.
+  bool element(const std::string& index) {
+    if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long wanted = std::stoul(index);
+    advance();
+    for (unsigned long i = 0;; ++i) {
+      space();
+      if (at(']') || pos_ >= text_.size()) return false;
+      if (i == wanted) return true;
+      value();
+      space();
+      if (!at(',')) return false;
+      advance();
+    }
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
 }  // namespace
+
+int lineOfJsonPointer(std::string_view text, std::string_view pointer) {
+  try {
+    return PointerWalk(text).lineOf(pointer);
+  } catch (const std::exception&) {
+    return 0;  // an index too large for a number
+  }
+}
 
 std::string jsonPointerStep(std::string_view key) {
   std::string out;

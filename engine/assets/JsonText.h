@@ -33,4 +33,9 @@ std::string jsonPointerStep(std::string_view key);
 // twice in one object").
 nlohmann::json parseJsonText(std::string_view text);
 
+// The line (from 1) on which the value at a JSON pointer ("/events/3/keyDown") begins in text
+// that parseJsonText accepts, for messages that point into a file; 0 when the pointer names no
+// value there.
+int lineOfJsonPointer(std::string_view text, std::string_view pointer);
+
 }  // namespace engine

@@ -208,7 +208,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
       header = InputScript::readHeader(scriptDocument, options.input->string());
     } catch (const Error& e) {
       // Named as what it is: the scene's messages look the same.
-      errors << "the input script " << e.what() << "\n";
+      errors << InputScript::describeRefusal(e) << "\n";
       return 1;
     }
   }
@@ -249,7 +249,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
         game = options.recordedGame(engine, *systems, options.scene, assets, header.play,
                                     options.input->string());
       } catch (const Error& e) {
-        errors << "the input script " << e.what() << "\n";
+        errors << InputScript::describeRefusal(e) << "\n";
         return 1;
       }
       game->load();
@@ -270,7 +270,7 @@ int runHeadless(const RunOptions& options, std::ostream& traceStream, std::ostre
         script =
             InputScript::read(scriptDocument, options.input->string(), *engine.scene(), assets);
       } catch (const Error& e) {
-        errors << "the input script " << e.what() << "\n";
+        errors << InputScript::describeRefusal(e) << "\n";
         return 1;
       }
     }

@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/JsonText.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Files.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/loop/Engine.h"
@@ -491,6 +493,21 @@ std::unique_ptr<InputScript> InputScript::readFile(const std::filesystem::path& 
                                                    std::shared_ptr<AssetDatabase> assets) {
   // The same reader as scenes: the same messages for missing files and malformed JSON.
   return read(readSceneFile(file), file.string(), scene, std::move(assets));
+}
+
+std::string InputScript::describeRefusal(const Error& error) {
+  const std::string named = std::string("the input script ") + error.what();
+  const auto* load = dynamic_cast<const LoadError*>(&error);
+  if (!load || load->place().empty() || load->place()[0] != '/') return named;
+  int line = 0;
+  try {
+    line = lineOfJsonPointer(readRegularFile(load->file(), kMaxSceneFileBytes), load->place());
+  } catch (const Error&) {
+    return named;  // the file went away since it was read
+  }
+  if (line == 0) return named;
+  return "the input script " + load->file() + ": " + load->place() + " (line " +
+         std::to_string(line) + "): " + load->problem();
 }
 
 void InputScript::run(Action& action) {

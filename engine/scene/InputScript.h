@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/core/Errors.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/reflection/LayerNames.h"
 #include "engine/scene/ValuePath.h"
@@ -69,6 +70,9 @@ class InputScript final : public InputSource {
                                            Scene& scene, std::shared_ptr<AssetDatabase> assets);
   static std::unique_ptr<InputScript> readFile(const std::filesystem::path& file, Scene& scene,
                                                std::shared_ptr<AssetDatabase> assets);
+  // A refusal of a script file as a program reports it: "the input script FILE: PLACE (line
+  // L): PROBLEM", the line found in the file when the place is a JSON pointer.
+  static std::string describeRefusal(const Error& error);
 
   void pump(Input& input, const Time& time) override;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,14 @@
 #include <sstream>
 #include <string>
 
+#include "app/Recording.h"
 #include "engine/core/Errors.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlContext.h"
+#include "engine/runtime/HeadlessRun.h"
 #include "engine/runtime/Subsystems.h"
+#include "support/Runs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -184,8 +188,14 @@ TEST(Play, EscapeOpensThePauseMenuOverTheGameAndItsQuitEndsPlay) {
   options.scene = writeTinyScene(dir);
   options.assetRoot = dir;
   options.settingsFile = dir / "settings.json";
+  // Recorded, with the trace a run would write of it (the first line also holds the load's).
+  options.record = dir / "play.json";
+  std::ostringstream played;
+  std::optional<engine::TraceLines> trace;
+  trace.emplace(std::make_shared<engine::AssetDatabase>(dir));
   options.afterFrame = [&](engine::Engine& engine, engine::Subsystems& systems) {
     ++frames;
+    trace->write(engine, played);
     auto centre = [&] {
       const engine::PixelImage picture = systems.renderer()->readPixels();
       return picture.at(picture.width / 2, picture.height / 2);
@@ -217,6 +227,22 @@ TEST(Play, EscapeOpensThePauseMenuOverTheGameAndItsQuitEndsPlay) {
   EXPECT_GT(before.r, 0.4f) << "the box in the middle";
   EXPECT_LT(open.r, before.r * 0.5f) << "the menu's dark panel over it";
   EXPECT_FALSE(fs::exists(dir / "settings.json")) << "nothing changed, nothing written";
+
+  // The recording replays headless to the same frames, times, log lines and sounds.
+  trace.reset();
+  engine::RunOptions replay;
+  replay.scene = options.scene;
+  replay.assetRoot = dir;
+  replay.input = options.record;
+  replay.recordedGame = app::recordedGame;
+  std::ostringstream replayed, errors;
+  ASSERT_EQ(engine::runHeadless(replay, replayed, errors), 0) << errors.str();
+  auto withoutFirstLine = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  const std::string expected = withoutFirstLine(played.str());
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 6);
+  EXPECT_EQ(withoutFirstLine(withoutFirstLine(replayed.str())), expected);
+  const std::string recording = test::slurp(*options.record);
+  EXPECT_NE(recording.find("{\"frame\":3,\"keyDown\":\"Escape\"}"), std::string::npos) << recording;
 }
 
 TEST(Play, ARefusedSceneEndsWithStatusOne) {

@@ -152,14 +152,17 @@ TEST(Recording, OtherVersionsAndBrokenRecordingsAreRefusedNamingTheFile) {
   };
   const Case cases[] = {
       {R"({"version": 2, "steps": [0], "events": []})",
-       ": /version: this is a script of format version 2, and this build reads version 1"},
+       ": /version (line 1): this is a script of format version 2, and this build reads version 1"},
       {"{\"version\": 1,\n \"steps\": [0, 0.016,\n", ": line 3, column 1: malformed JSON"},
-      {R"({"version": 1, "steps": [0, -0.5]})", ": /steps/1: a frame step is 0 to 3600 s"},
-      {R"({"version": 1, "input": {"screen": [0, 720]}})", ": /input/screen/0: "},
+      {R"({"version": 1, "steps": [0, -0.5]})", ": /steps/1 (line 1): a frame step is 0 to 3600 s"},
+      {R"({"version": 1, "input": {"screen": [0, 720]}})", ": /input/screen/0 (line 1): "},
+      {"{\"version\": 1, \"steps\": [0, 0.02],\n \"events\": [\n  {\"frame\": 1, \"keyDown\": "
+       "\"W\"},\n  {\"frame\": 2, \"keyDown\": \"Wq\"}\n ]}",
+       ": /events/1/keyDown (line 4): 'Wq' is not a key name"},
       {R"({"version": 1, "play": {"configuration": "Console"}})",
-       ": /play/configuration: expects \"Mobile\", \"PC\" or null"},
+       ": /play/configuration (line 1): expects \"Mobile\", \"PC\" or null"},
       {R"({"version": 1, "play": {"settings": {"lookSensitivity": 2}}})",
-       ": /play/settings: the player's settings: it has a key this game does not know"},
+       ": /play/settings (line 1): the player's settings: it has a key this game does not know"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

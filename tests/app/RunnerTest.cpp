@@ -171,7 +171,7 @@ TEST(Runner, TheExecutableWritesTheSameTraceAndExitsNonZeroOnBadData) {
       {"run " + (dir / "bad-scene.json").string(), 1,
        "bad-scene.json: /objects/0/layer: A: 'Lava' is not a layer name"},
       {"run " + scene + " --input " + (dir / "bad-script.json").string(), 1,
-       "bad-script.json: /events/0/keyDown: 'Wq' is not a key name"},
+       "bad-script.json: /events/0/keyDown (line 1): 'Wq' is not a key name"},
       {"run " + scene + " --watch Ball.speed", 1, "bad watch path 'Ball.speed'"},
       {"run " + (dir / "missing.json").string(), 1, "cannot be opened"},
       {"run " + scene + " --frames 2 --seconds 1", 2, "not both"},

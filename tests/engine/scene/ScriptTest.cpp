@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/JsonText.h"
 #include "engine/core/Scene.h"
 #include "engine/reflection/LoadError.h"
 #include "engine/render/Camera.h"
@@ -339,6 +340,34 @@ TEST_F(Scripts, ALoadSceneEventLoadsAFileOfTheAssetFolderAtTheFramesEnd) {
   ASSERT_NE(engine.scene(), nullptr);
   EXPECT_NE(engine.scene()->findByPath("Next"), nullptr);
   EXPECT_EQ(engine.scene()->findByPath("Player.One"), nullptr);
+}
+
+TEST(ScriptLines, ARefusalsPlaceIsFoundOnItsLineOfTheFile) {
+  const std::string text = R"({"version": 1,
+  // a comment with "quotes", [brackets] and {braces}
+  "play": {"a/b": [1, 2], "say \"x\"": {"k": "]}"}},
+  /* a block
+     of two lines */ "events": [
+    {"frame": 1, "keyDown": "W"},
+    {"frame": 2,
+     "keyDown": "Wq"}, {"frame": 3, "mouseMove": [1e3, -2]}
+  ]})";
+  const std::pair<const char*, int> cases[] = {
+      {"", 1},
+      {"/version", 1},
+      {"/play/a~1b/1", 3},
+      {"/play/say \"x\"/k", 3},
+      {"/events", 5},
+      {"/events/0/keyDown", 6},
+      {"/events/1", 7},
+      {"/events/1/keyDown", 8},
+      {"/events/2/mouseMove/1", 8},
+      {"/events/3", 0},
+      {"/events/x", 0},
+      {"/nothing", 0},
+  };
+  for (const auto& [pointer, line] : cases)
+    EXPECT_EQ(engine::lineOfJsonPointer(text, pointer), line) << pointer;
 }
 
 TEST_F(Scripts, AnEventWhoseTargetIsGoneLogsAnErrorAndTheRunGoesOn) {

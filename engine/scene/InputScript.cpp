@@ -159,10 +159,6 @@ ScriptHeader::InputState readInputState(const Json& json, ReadContext& ctx) {
   return state;
 }
 
-}  // namespace
-
-namespace {
-
 // The effect of an action other than an assignment or a call, checked against the scene now.
 std::function<void(Engine&)> readEffect(const std::string& action, const Json& value,
                                         std::optional<bool> visible, ReadContext& ctx, Scene& scene,
@@ -187,8 +183,8 @@ std::function<void(Engine&)> readEffect(const std::string& action, const Json& v
     return [device, present](Engine& e) { setDevice(e.input(), device, present); };
   }
   if (action == "screen") {
-    const auto [width, height] = readScreen(value, ctx);
-    return [width, height](Engine& e) { e.input().setScreenSize(width, height); };
+    const std::pair<int, int> size = readScreen(value, ctx);
+    return [size](Engine& e) { e.input().setScreenSize(size.first, size.second); };
   }
   if (action == "destroy") {
     const std::string path = detail::readString(value, ctx);

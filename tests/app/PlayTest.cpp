@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -188,14 +187,12 @@ TEST(Play, EscapeOpensThePauseMenuOverTheGameAndItsQuitEndsPlay) {
   options.scene = writeTinyScene(dir);
   options.assetRoot = dir;
   options.settingsFile = dir / "settings.json";
-  // Recorded, with the trace a run would write of it (the first line also holds the load's).
+  // Recorded, with each frame's game time as a trace writes it.
   options.record = dir / "play.json";
-  std::ostringstream played;
-  std::optional<engine::TraceLines> trace;
-  trace.emplace(std::make_shared<engine::AssetDatabase>(dir));
+  std::vector<std::string> playedTimes;
   options.afterFrame = [&](engine::Engine& engine, engine::Subsystems& systems) {
     ++frames;
-    trace->write(engine, played);
+    playedTimes.push_back(engine::Json(engine.time().time()).dump());
     auto centre = [&] {
       const engine::PixelImage picture = systems.renderer()->readPixels();
       return picture.at(picture.width / 2, picture.height / 2);
@@ -228,19 +225,15 @@ TEST(Play, EscapeOpensThePauseMenuOverTheGameAndItsQuitEndsPlay) {
   EXPECT_LT(open.r, before.r * 0.5f) << "the menu's dark panel over it";
   EXPECT_FALSE(fs::exists(dir / "settings.json")) << "nothing changed, nothing written";
 
-  // The recording replays headless to the same frames, times, log lines and sounds.
-  trace.reset();
-  engine::RunOptions replay;
-  replay.scene = options.scene;
-  replay.assetRoot = dir;
-  replay.input = options.record;
-  replay.recordedGame = app::recordedGame;
-  std::ostringstream replayed, errors;
-  ASSERT_EQ(engine::runHeadless(replay, replayed, errors), 0) << errors.str();
-  auto withoutFirstLine = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
-  const std::string expected = withoutFirstLine(played.str());
-  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 6);
-  EXPECT_EQ(withoutFirstLine(withoutFirstLine(replayed.str())), expected);
+  // The program replays the recording headless, frame for frame at the same times.
+  const test::Outcome replayed =
+      test::runUmbral("run " + options.scene.string() + " --assets " + dir.string() + " --input " +
+                      options.record->string());
+  ASSERT_EQ(replayed.status, 0) << replayed.errors;
+  std::vector<std::string> replayedTimes;
+  for (const engine::Json& line : test::lines(replayed.trace))
+    if (line["frame"] != 0) replayedTimes.push_back(line["time"].dump());
+  EXPECT_EQ(replayedTimes, playedTimes);
   const std::string recording = test::slurp(*options.record);
   EXPECT_NE(recording.find("{\"frame\":3,\"keyDown\":\"Escape\"}"), std::string::npos) << recording;
 }

@@ -216,26 +216,26 @@ PlaySession::PlaySession(const PlayOptions& options) : state_(std::make_unique<S
     s.record = *options.record;
     s.recorder.emplace(s.engine, PlayRecorder::Play{device, settings, playAds(options)});
   }
-  s.game.emplace(
-      s.engine, s.systems,
-      PlayGame::Settings{
-          .scene = s.scene,
-          .assetRoot = s.assetRoot,
-          .device = device,
-          .player = settings,
-          .settingsFile = settingsFile,
-          .loaded =
-              [&s](const std::function<void(engine::Scene&)>& override,
-                   engine::AssetDatabase& assets) {
-                if (s.watchFiles)
-                  s.reload.emplace(s.engine, HotReload::Settings{s.scene, s.assetRoot, override},
-                                   assets);
-              },
-          .attached =
-              [&s](DeviceType playing) {
-                s.input.setMouseAsFinger(playing != DeviceType::PC);
-                s.input.setLockOnClick(playing == DeviceType::PC);
-              }});
+  s.game.emplace(s.engine, s.systems,
+                 PlayGame::Settings{.scene = s.scene,
+                                    .assetRoot = s.assetRoot,
+                                    .device = device,
+                                    .player = settings,
+                                    .settingsFile = settingsFile,
+                                    .loaded =
+                                        [&s](const std::function<void(engine::Scene&)>& override,
+                                             engine::AssetDatabase& assets) {
+                                          if (s.watchFiles)
+                                            s.reload.emplace(
+                                                s.engine,
+                                                HotReload::Settings{s.scene, s.assetRoot, override},
+                                                assets);
+                                        },
+                                    .attached =
+                                        [&s](DeviceType playing) {
+                                          s.input.setMouseAsFinger(playing != DeviceType::PC);
+                                          s.input.setLockOnClick(playing == DeviceType::PC);
+                                        }});
   if (s.recorder) s.recorder->betweenFrames();
   s.pacer.emplace(s.clock);
 #ifndef __EMSCRIPTEN__
@@ -349,6 +349,10 @@ int play(int argc, char** argv) {
                  options.assetRoot->string().c_str());
     return 1;
   }
+  if (options.record && options.watchFiles)
+    std::fprintf(stderr,
+                 "umbral play: a reload from --watch-files is not in the recording; its replay "
+                 "goes on in the scene as first loaded\n");
   if (options.record && engine::sameFile(*options.record, playScene(options))) {
     std::fprintf(stderr, "umbral play: the recording would be written over the scene (%s)\n",
                  options.record->string().c_str());

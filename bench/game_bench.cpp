@@ -128,7 +128,7 @@ BENCHMARK(BM_DemoFrameRendering1280x720)
 
 // The player's skinned body in the picture: the demo at its start, the player standing and
 // looking down at the body (its chest, legs and feet fill the lower half), drawn at 320x180
-// with one sample, with and without the body's two skinned meshes and the sun's shadow map
+// with one sample, with and without the body's skinned meshes and the sun's shadow map
 // (1024 texels), so the body's own cost shows next to the same frame without it. On a software
 // rasteriser the vertex and fragment shading is on the CPU too, in the counts.
 struct LookingDown {
@@ -149,7 +149,8 @@ struct LookingDown {
     engine::Scene& scene = *engine.scene();
     // The body animator switches its meshes on and off itself: without the body, they are
     // taken out of the scene's active objects.
-    for (const char* skin : {"Player/Body/Model/Skin", "Player/Body/Model/HeadSkin"})
+    for (const char* skin :
+         {"Player/Body/Model/Skin", "Player/Body/Model/HeadSkin", "Player/Body/Model/ArmsSkin"})
       scene.findByPath(skin)->setActive(body);
     // The canvas would cover part of the picture and cost the same in both.
     scene.findByPath("Canvas")->setActive(false);

@@ -10,6 +10,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/InputScript.h"
 #include "engine/ui/Label.h"
 #include "feedback/HealthManager.h"
@@ -146,6 +147,10 @@ TEST_F(DemoStations, ThePickupHealsAndThePitKills) {
       << "the camera rig lies on the head";
   EXPECT_FALSE(object(head + "/BaseKickback/WeaponKickback/ArmsBob").activeSelf())
       << "the first-person arms are gone";
+  const engine::Camera* view = engine::Camera::main();
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(view->cullingMask & (1u << object("Player/Body/Model/ArmsSkin").layer()), 0u)
+      << "the fallen body has its arms";
   EXPECT_TRUE(logged->errors().empty()) << logged->errors().front();
 }
 

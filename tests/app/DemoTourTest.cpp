@@ -20,6 +20,7 @@
 #include "engine/reflection/LayerNames.h"
 #include "engine/reflection/Registration.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/runtime/HeadlessRun.h"
@@ -393,46 +394,69 @@ TEST_F(DemoLevel, TheMainCameraSeesTheBodyButNeitherTheArmsNorTheHeadItIsIn) {
   };
   EXPECT_TRUE(shown("Player/Body/Model/Skin")) << "looking down shows the body";
   EXPECT_FALSE(shown("Player/Body/Model/HeadSkin")) << "the camera is inside the head";
+  EXPECT_FALSE(shown("Player/Body/Model/ArmsSkin"))
+      << "the first-person arms stand for the body's own";
+  // Seen or not, the whole body casts its shadow.
+  const auto* sun = object("Environment/Sun").getComponent<engine::DirectionalLight>();
+  ASSERT_NE(sun, nullptr);
+  for (const char* path :
+       {"Player/Body/Model/Skin", "Player/Body/Model/HeadSkin", "Player/Body/Model/ArmsSkin"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(object(path).getComponent<engine::SkinnedMeshRenderer>()->castShadows);
+    EXPECT_NE(sun->shadowMask & (1u << object(path).layer()), 0u) << "the sun's shadow casters";
+  }
   EXPECT_NE(main->cullingMask & (1u << *engine::projectLayers().find("Ground")), 0u);
 }
 
-// The modelled body lies on the demo's skeleton as it stands (each vertex near the bone it
-// follows most, or that bone's first child below it), and walking forward swings its feet
-// back and forth in turn.
+// The modelled body and its arms lie on the demo's skeleton as it stands (each vertex near the
+// bone it follows most, or that bone's first child below it), and walking forward swings its
+// feet back and forth in turn.
 TEST_F(DemoLevel, TheBodysSkinLiesOnItsSkeletonAndItsFeetWalk) {
   frames(2);
-  const auto& skin = *object("Player/Body/Model/Skin").getComponent<engine::SkinnedMeshRenderer>();
-  ASSERT_TRUE(skin.bound());
-  const std::vector<std::string>& paths = skin.model->bones;
-  const std::span<const engine::Ref<engine::Transform>> bones = skin.boundBones();
-  const engine::Mat4& toWorld = skin.transform().localToWorldMatrix();
   // The bone each vertex follows most.
-  std::vector<size_t> main(skin.bindPositions().size());
-  for (size_t v = 0; v < main.size(); ++v) {
-    const engine::Vec4 w = skin.weights()[v];
-    int k = 0;
-    for (int i = 1; i < 4; ++i)
-      if (w[i] > w[k]) k = i;
-    main[v] = static_cast<size_t>(skin.vertexBones()[4 * v + static_cast<size_t>(k)]);
-  }
-  for (size_t v = 0; v < main.size(); ++v) {
-    const Vec3 p = Vec3(toWorld * engine::Vec4(skin.bindPositions()[v], 1.0f));
-    const Vec3 head = bones[main[v]]->position();
-    Vec3 end = head;
-    for (size_t b = 0; b < paths.size(); ++b)
-      if (paths[b].starts_with(paths[main[v]] + "/")) {
-        end = bones[b]->position();
-        break;
-      }
-    const Vec3 along = end - head;
-    const float t = glm::dot(along, along) > 0
-                        ? std::clamp(glm::dot(p - head, along) / glm::dot(along, along), 0.0f, 1.0f)
-                        : 0.0f;
-    ASSERT_LT(glm::distance(p, head + t * along), 0.3f)
-        << "vertex " << v << " on " << paths[main[v]];
+  const auto mainBones = [](const engine::SkinnedMeshRenderer& skin) {
+    std::vector<size_t> main(skin.bindPositions().size());
+    for (size_t v = 0; v < main.size(); ++v) {
+      const engine::Vec4 w = skin.weights()[v];
+      int k = 0;
+      for (int i = 1; i < 4; ++i)
+        if (w[i] > w[k]) k = i;
+      main[v] = static_cast<size_t>(skin.vertexBones()[4 * v + static_cast<size_t>(k)]);
+    }
+    return main;
+  };
+  for (const char* path : {"Player/Body/Model/Skin", "Player/Body/Model/ArmsSkin"}) {
+    SCOPED_TRACE(path);
+    const auto& skin = *object(path).getComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_TRUE(skin.bound());
+    const std::vector<std::string>& paths = skin.model->bones;
+    const std::span<const engine::Ref<engine::Transform>> bones = skin.boundBones();
+    const engine::Mat4& toWorld = skin.transform().localToWorldMatrix();
+    const std::vector<size_t> main = mainBones(skin);
+    ASSERT_FALSE(main.empty());
+    for (size_t v = 0; v < main.size(); ++v) {
+      const Vec3 p = Vec3(toWorld * engine::Vec4(skin.bindPositions()[v], 1.0f));
+      const Vec3 head = bones[main[v]]->position();
+      Vec3 end = head;
+      for (size_t b = 0; b < paths.size(); ++b)
+        if (paths[b].starts_with(paths[main[v]] + "/")) {
+          end = bones[b]->position();
+          break;
+        }
+      const Vec3 along = end - head;
+      const float t =
+          glm::dot(along, along) > 0
+              ? std::clamp(glm::dot(p - head, along) / glm::dot(along, along), 0.0f, 1.0f)
+              : 0.0f;
+      ASSERT_LT(glm::distance(p, head + t * along), 0.3f)
+          << "vertex " << v << " on " << paths[main[v]];
+    }
   }
 
   // The feet: the mean place of the vertices that follow each foot most, in the body's space.
+  const auto& skin = *object("Player/Body/Model/Skin").getComponent<engine::SkinnedMeshRenderer>();
+  const std::vector<std::string>& paths = skin.model->bones;
+  const std::vector<size_t> main = mainBones(skin);
   const auto foot = [&](const char* name) {
     Vec3 sum{0.0f};
     int n = 0;

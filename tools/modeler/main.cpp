@@ -10,9 +10,12 @@
 //   forearm     the bare forearm, 0.26 long, from the elbow (-z) to the wrist (+z)
 //   fist_left   a closed left fist, knuckles forward (+z), the thumb on its right (+x)
 //   fist_right  the same fist mirrored, the thumb on its left (-x)
-//   body        the player's body below the neck, skinned to the skeleton the demo's body nests
-//               under Player/Body/Model (the bones' paths are below that object), in its space:
-//               standing on y = 0, facing +z, arms hanging; shirt, trousers, shoes, bare forearms
+//   body        the player's body below the neck but for the arms, skinned to the skeleton the
+//               demo's body nests under Player/Body/Model (the bones' paths are below that
+//               object), in its space: standing on y = 0, facing +z; shirt, trousers, shoes
+//   body_arms   the body's arms, hanging: sleeved upper arms, bare forearms and hands, skinned
+//               to the same skeleton; a mesh of its own, so the first-person view can leave it
+//               out while the player lives and show it on the body once it falls
 //   head        the head and neck, skinned like the body to its Head bone alone
 // Parts are lofts: rings of eight points round the length, smooth around and along, with caps;
 // colours are sRGB with a little darkening in the creases. The body's parts run along its bones
@@ -455,15 +458,26 @@ void leg(Mesh& body, int up, int low, int foot) {
        {foot, low, -1, 0.24f, 0.04f}, 0.5f);
 }
 
-Mesh body() {
+// A mesh skinned to the whole skeleton, with no parts yet.
+Mesh onSkeleton() {
   Mesh m;
   for (const Bone& b : kBones)
     m.bones.emplace_back(b.path);
+  return m;
+}
+
+Mesh body() {
+  Mesh m = onSkeleton();
   torso(m);
-  arm(m, kLeftArm, kLeftForeArm, kLeftHand);
-  arm(m, kRightArm, kRightForeArm, kRightHand);
   leg(m, kLeftUpLeg, kLeftLeg, kLeftFoot);
   leg(m, kRightUpLeg, kRightLeg, kRightFoot);
+  return m;
+}
+
+Mesh bodyArms() {
+  Mesh m = onSkeleton();
+  arm(m, kLeftArm, kLeftForeArm, kLeftHand);
+  arm(m, kRightArm, kRightForeArm, kRightHand);
   return m;
 }
 
@@ -501,9 +515,9 @@ Mesh fistRight() {
   return fist(-1.0f);
 }
 
-constexpr Recipe kRecipes[] = {{"sleeve", sleeve},      {"forearm", forearm},
-                               {"fist_left", fistLeft}, {"fist_right", fistRight},
-                               {"body", body},          {"head", head}};
+constexpr Recipe kRecipes[] = {
+    {"sleeve", sleeve}, {"forearm", forearm},    {"fist_left", fistLeft}, {"fist_right", fistRight},
+    {"body", body},     {"body_arms", bodyArms}, {"head", head}};
 
 // ---------------------------------------------------------------------------------------------
 // Writing

@@ -254,8 +254,7 @@ const ComponentType* referencedType(const Json& json, ReadContext& ctx, bool all
 Json writeReference(const GameObject* object, const Component* component) {
   std::string text = object->path();
   if (component) {
-    const ComponentType* type = typeRegistry().find(typeid(*component));
-    text += ":" + (type ? type->name : simpleTypeName(typeid(*component)));
+    text += ":" + typeRegistry().nameOf(typeid(*component));
   }
   return text;
 }

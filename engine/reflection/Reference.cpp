@@ -41,21 +41,13 @@ void addRows(const StructInfo& info, void* self, const std::string& prefix, bool
               rows);
       continue;
     }
-    if (const ValueCodec* element = f.codec->element();
-        element && element->fields() && depth < kMaxDepth) {
-      rows.push_back({path, f.codec->describe(), value ? f.codec->write(value, written).dump() : "",
-                      limitsOf(f), f.options.doc, state});
-      addRows(*element->fields(), nullptr, path + "[].", state, depth + 1, rows);
-      continue;
-    }
     rows.push_back({path, f.codec->describe(), value ? f.codec->write(value, written).dump() : "",
                     limitsOf(f), f.options.doc, state});
+    // A list of structs: its elements' fields follow the list's own row.
+    if (const ValueCodec* element = f.codec->element();
+        element && element->fields() && depth < kMaxDepth)
+      addRows(*element->fields(), nullptr, path + "[].", state, depth + 1, rows);
   }
-}
-
-std::string typeNameOf(const std::type_info& type) {
-  const ComponentType* t = typeRegistry().find(type);
-  return t ? t->name : simpleTypeName(type);
 }
 
 // A table cell: one line, no column breaks.
@@ -132,7 +124,8 @@ std::vector<FieldRow> fieldRows(const ComponentType& type) {
 std::vector<std::string> needPhrases(const ComponentType& type) {
   std::vector<std::string> out;
   for (const Requirement& need : type.needs)
-    out.push_back("a " + typeNameOf(*need.type) + (need.why.empty() ? "" : " (" + need.why + ")"));
+    out.push_back("a " + typeRegistry().nameOf(*need.type) +
+                  (need.why.empty() ? "" : " (" + need.why + ")"));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/reflection/TypeModel.h"
 
+#include "engine/core/TypeName.h"
 #include "engine/reflection/Reference.h"
 #include "engine/reflection/Registration.h"
 
@@ -83,6 +84,11 @@ const ComponentType* TypeRegistry::find(const std::type_info& type) const {
   for (const auto& [name, t] : byName_)
     if (*t->type == type) return t.get();
   return nullptr;
+}
+
+std::string TypeRegistry::nameOf(const std::type_info& type) const {
+  const ComponentType* t = find(type);
+  return t ? t->name : simpleTypeName(type);
 }
 
 std::vector<const ComponentType*> TypeRegistry::all() const {

@@ -171,6 +171,8 @@ class TypeRegistry {
  public:
   const ComponentType* find(std::string_view name) const;
   const ComponentType* find(const std::type_info& type) const;
+  // The registered name of `type`, else its C++ name (for messages about unregistered types).
+  std::string nameOf(const std::type_info& type) const;
   // Every registered type, by name.
   std::vector<const ComponentType*> all() const;
   std::string names() const;

@@ -323,12 +323,11 @@ void warnOfMissingNeeds(const Scene& scene) {
       const auto seen = [&](const std::type_info* t) { return *t == *need.type; };
       if (std::any_of(missing.begin(), missing.end(), seen) || present(*need.type)) continue;
       missing.push_back(need.type);
-      const ComponentType* needed = typeRegistry().find(*need.type);
       log().info(
           "Warning: the scene has no {0}, and {1}:{2} needs one ({3}); {4} says what each "
           "type needs",
-          needed ? needed->name : simpleTypeName(*need.type), c->gameObject().path(), type->name,
-          need.why, kComponentReference);
+          typeRegistry().nameOf(*need.type), c->gameObject().path(), type->name, need.why,
+          kComponentReference);
     }
   }
 }

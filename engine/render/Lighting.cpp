@@ -58,6 +58,8 @@ LightingUniforms::LightingUniforms(const GlProgram& p)
       shadows_(p.uniform("uShadows")),
       shadowMap_(p.uniform("uShadowMap")),
       shadowTexel_(p.uniform("uShadowTexel")),
+      shadowMatrix_(p.uniform("uShadowMatrix")),
+      shadowOffset_(p.uniform("uShadowOffset")),
       srgbTextures_(p.uniform("uSrgbTextures")) {}
 
 void LightingUniforms::set(const FrameLighting& l, Vec3 eye) const {
@@ -74,6 +76,8 @@ void LightingUniforms::set(const FrameLighting& l, Vec3 eye) const {
   glUniform1i(shadows_, l.shadows);
   glUniform1i(shadowMap_, kShadowUnit);
   glUniform1f(shadowTexel_, l.shadowTexel);
+  glUniformMatrix4fv(shadowMatrix_, 1, GL_FALSE, glm::value_ptr(l.shadowMatrix));
+  glUniform1f(shadowOffset_, l.shadowOffset);
   glUniform1i(srgbTextures_, l.srgbTextures);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, l.shadowMap);

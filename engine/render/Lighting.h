@@ -52,7 +52,8 @@ class LightingUniforms {
 
  private:
   GLint eye_, toSun_, sunColor_, skyAmbient_, groundAmbient_, zenith_, horizon_, below_,
-      fogDensity_, exposure_, shadows_, shadowMap_, shadowTexel_, srgbTextures_;
+      fogDensity_, exposure_, shadows_, shadowMap_, shadowTexel_, shadowMatrix_, shadowOffset_,
+      srgbTextures_;
 };
 
 }  // namespace engine

@@ -35,8 +35,6 @@ MeshProgram::Variant::Variant(const char* name, const char* vertexSource)
       normalMatrix(program.uniform("uNormalMatrix")),
       objectScale(program.uniform("uObjectScale")),
       tiling(program.uniform("uTiling")),
-      shadowMatrix(program.uniform("uShadowMatrix")),
-      shadowOffset(program.uniform("uShadowOffset")),
       color(program.uniform("uColor")),
       textured(program.uniform("uTextured")),
       texture(program.uniform("uTexture")),
@@ -64,10 +62,7 @@ void MeshProgram::beginSkinned(const RenderFrame& frame, const CameraView& view)
 void MeshProgram::use(Variant& v, const RenderFrame& frame, const CameraView& view) {
   current_ = &v;
   glUseProgram(v.program.id());
-  const FrameLighting& light = frame.light;
-  v.lighting.set(light, view.eye);
-  glUniformMatrix4fv(v.shadowMatrix, 1, GL_FALSE, glm::value_ptr(light.shadowMatrix));
-  glUniform1f(v.shadowOffset, light.shadowOffset);
+  v.lighting.set(frame.light, view.eye);
   glUniform1f(v.time, frame.time);
   glUniform1i(v.texture, 0);
   material_ = nullptr;

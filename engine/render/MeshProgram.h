@@ -42,8 +42,8 @@ class MeshProgram {
     Variant(const char* name, const char* vertexSource);
     GlProgram program;
     LightingUniforms lighting;
-    GLint modelViewProjection, model, normalMatrix, objectScale, tiling, shadowMatrix, shadowOffset,
-        color, textured, texture, specular, shininess, emissive, time, ripple, twoSided, bones;
+    GLint modelViewProjection, model, normalMatrix, objectScale, tiling, color, textured, texture,
+        specular, shininess, emissive, time, ripple, twoSided, bones;
   };
 
   void use(Variant& variant, const RenderFrame& frame, const CameraView& view);

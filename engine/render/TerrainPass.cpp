@@ -44,8 +44,6 @@ TerrainPass::TerrainPass(TextureCache& textures)
   uniforms_ = {glGetUniformLocation(p, "uModelViewProjection"),
                glGetUniformLocation(p, "uModel"),
                glGetUniformLocation(p, "uNormalMatrix"),
-               glGetUniformLocation(p, "uShadowMatrix"),
-               glGetUniformLocation(p, "uShadowOffset"),
                glGetUniformLocation(p, "uExtent"),
                glGetUniformLocation(p, "uLayerCount"),
                glGetUniformLocation(p, "uTileScale"),
@@ -78,8 +76,6 @@ void TerrainPass::draw(const CameraView& view, const FrameLighting& light, int64
     if (!programSet) {
       glUseProgram(program_.id());
       lighting_.set(light, view.eye);
-      glUniformMatrix4fv(uniforms_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(light.shadowMatrix));
-      glUniform1f(uniforms_.shadowOffset, light.shadowOffset);
       glUniform1i(uniforms_.weights, kWeightsUnit);
       for (int i = 0; i < kMaxLayers; ++i)
         glUniform1i(uniforms_.layer[i], i);

@@ -71,8 +71,8 @@ class TerrainPass {
   GlProgram program_;
   LightingUniforms lighting_;
   struct {
-    GLint modelViewProjection, model, normalMatrix, shadowMatrix, shadowOffset, extent, layerCount,
-        tileScale, weights, layer[kMaxLayers];
+    GLint modelViewProjection, model, normalMatrix, extent, layerCount, tileScale, weights,
+        layer[kMaxLayers];
   } uniforms_{};
   std::unordered_map<const Terrain*, GpuTerrain> terrains_;
   int64_t lastSweep_ = 0;

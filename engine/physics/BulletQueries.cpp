@@ -310,6 +310,21 @@ bool visitOverlapping(const btDbvtNode* node, const btDbvtAabbMm& box, Visit& vi
   return visit.process(static_cast<const btBroadphaseProxy*>(node->data));
 }
 
+// Every proxy of the world's broadphase whose box overlaps `lo`..`hi`, until `visit` says stop.
+template <class Visit>
+void visitBox(btCollisionWorld& world, const btVector3& lo, const btVector3& hi, Visit& visit) {
+  auto& tree = static_cast<btDbvtBroadphase&>(*world.getBroadphase());
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  for (const btDbvt& set : tree.m_sets)
+    if (!visitOverlapping(set.m_root, box, visit)) break;
+}
+
+// Half the size of the box round `capsule`, upright.
+btVector3 capsuleExtent(const btCapsuleShape& capsule) {
+  const btScalar r = capsule.getRadius();
+  return {r, capsule.getHalfHeight() + r, r};
+}
+
 }  // namespace
 
 RayHit castRay(btCollisionWorld& world, Vec3 from, Vec3 to, const Filter& filter) {
@@ -333,16 +348,11 @@ CapsuleHit castCapsule(btCollisionWorld& world, const btCapsuleShape& capsule, V
   if (from == to) return {};
   CapsuleTest test{capsule, from, to, cast};
   CapsuleWalk walk(filter, test);
-  const btScalar r = capsule.getRadius(), h = capsule.getHalfHeight() + r;
-  const btVector3 extent(r, h, r);
+  const btVector3 extent = capsuleExtent(capsule);
   if (glm::length(to - from) < 1) {
     // A short way (every walking or falling move): the box around all of it, which is cheaper
     // to look up than the way as a widened ray.
-    auto& tree = static_cast<btDbvtBroadphase&>(*world.getBroadphase());
-    const btDbvtVolume box =
-        btDbvtVolume::FromMM(vec(glm::min(from, to)) - extent, vec(glm::max(from, to)) + extent);
-    for (const btDbvt& set : tree.m_sets)
-      if (!visitOverlapping(set.m_root, box, walk)) break;
+    visitBox(world, vec(glm::min(from, to)) - extent, vec(glm::max(from, to)) + extent, walk);
   } else {
     world.getBroadphase()->rayTest(vec(from), vec(to), walk, -extent, extent);
   }
@@ -355,9 +365,9 @@ CapsuleHit castCapsule(std::span<const btCollisionObject* const> candidates,
   CapsuleTest test{capsule, from, to, cast};
   // Candidates gathered for a whole move that this sweep's box does not reach are left out:
   // a neighbour beside the capsule for its lift or drop.
-  const btScalar r = capsule.getRadius(), h = capsule.getHalfHeight() + r;
-  const btVector3 lo = vec(glm::min(from, to)) - btVector3(r, h, r);
-  const btVector3 hi = vec(glm::max(from, to)) + btVector3(r, h, r);
+  const btVector3 extent = capsuleExtent(capsule);
+  const btVector3 lo = vec(glm::min(from, to)) - extent;
+  const btVector3 hi = vec(glm::max(from, to)) + extent;
   for (const btCollisionObject* object : candidates) {
     if (test.best.fraction == 0) break;
     const btBroadphaseProxy& box = *object->getBroadphaseHandle();
@@ -384,10 +394,7 @@ int gather(btCollisionWorld& world, Vec3 lo, Vec3 hi, const Filter& filter,
       return true;
     }
   } walk{filter, out};
-  auto& tree = static_cast<btDbvtBroadphase&>(*world.getBroadphase());
-  const btDbvtVolume box = btDbvtVolume::FromMM(vec(lo), vec(hi));
-  for (const btDbvt& set : tree.m_sets)
-    if (!visitOverlapping(set.m_root, box, walk)) break;
+  visitBox(world, vec(lo), vec(hi), walk);
   return walk.count;
 }
 

@@ -34,6 +34,18 @@ constexpr float kVolumeStep = 0.1f;
 constexpr float kEndShare = 0.3f;
 constexpr double kFrameRatePeriod = 0.5;  // s of real time per reading
 
+// Calls `press(at)` for each place the screen was pressed this frame: the touches that began,
+// or without touches a click of the left mouse button.
+template <class Press>
+void forEachPress(const engine::Input& in, Press&& press) {
+  if (in.touchCount() > 0) {
+    for (int i = 0; i < in.touchCount(); ++i)
+      if (in.touch(i).phase == engine::TouchPhase::Began) press(in.touch(i).position);
+  } else if (in.getMouseButtonDown(0)) {
+    press(in.mousePosition());
+  }
+}
+
 const Rgba kPanelColor{0.05f, 0.06f, 0.08f, 0.85f};
 const Rgba kRowColor{1.0f, 1.0f, 1.0f, 0.08f};
 const Rgba kSelectedColor{1.0f, 0.8f, 0.2f, 0.45f};
@@ -166,13 +178,7 @@ void PauseMenu::openOrClose() {
       return canvas && canvas->widgetAt(at) == button->getComponent<engine::Widget>();
     };
     bool hit = false;
-    if (in.touchCount() > 0) {
-      for (int i = 0; i < in.touchCount(); ++i)
-        hit = hit ||
-              (in.touch(i).phase == engine::TouchPhase::Began && pressed(in.touch(i).position));
-    } else if (in.getMouseButtonDown(0)) {
-      hit = pressed(in.mousePosition());
-    }
+    forEachPress(in, [&](Vec2 at) { hit = hit || pressed(at); });
     if (hit) setOpen(true);
   }
 }
@@ -194,14 +200,7 @@ void PauseMenu::takePresses() {
   const engine::Input& in = engine_.input();
   const engine::Canvas* canvas = engine::Canvas::current();
   if (!canvas) return;
-  std::vector<Vec2> presses;
-  if (in.touchCount() > 0) {
-    for (int i = 0; i < in.touchCount(); ++i)
-      if (in.touch(i).phase == engine::TouchPhase::Began) presses.push_back(in.touch(i).position);
-  } else if (in.getMouseButtonDown(0)) {
-    presses.push_back(in.mousePosition());
-  }
-  for (const Vec2& at : presses) {
+  forEachPress(in, [&](Vec2 at) {
     const engine::Widget* widget = canvas->widgetAt(at);
     for (size_t i = 0; widget && open_ && i < rows_.size(); ++i) {
       if (rows_[i].get() != &widget->gameObject()) continue;
@@ -211,7 +210,7 @@ void PauseMenu::takePresses() {
       act(selected_, share < kEndShare ? -1 : share > 1.0f - kEndShare ? +1 : 0);
       refreshWidgets();
     }
-  }
+  });
 }
 
 void PauseMenu::countFrameRate() {

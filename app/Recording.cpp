@@ -19,18 +19,6 @@ using Ordered = nlohmann::ordered_json;
 using DeviceType = First_Person_Controller_Manager::DeviceType;
 using Type = engine::InputEvent::Type;
 
-const char* cursorName(engine::CursorLock lock) {
-  switch (lock) {
-    case engine::CursorLock::Locked:
-      return "locked";
-    case engine::CursorLock::Confined:
-      return "confined";
-    case engine::CursorLock::None:
-      break;
-  }
-  return "free";
-}
-
 // Floats in the fewest digits that read back as the same float, as scene data writes them.
 Ordered number(float v) {
   return Ordered(engine::detail::writeFloat(v));
@@ -92,7 +80,7 @@ Ordered stateJson(const engine::ScriptHeader::InputState& s) {
                  {"keyboard", s.keyboard},
                  {"mouse", s.mouse},
                  {"touch", s.touch},
-                 {"cursor", cursorName(s.cursor)},
+                 {"cursor", engine::cursorStateName(s.cursor)},
                  {"cursorVisible", s.cursorVisible}};
 }
 
@@ -147,12 +135,11 @@ void PlayRecorder::pump(engine::Input& input, const engine::Time& time) {
     change({{"screen", {now.screenWidth, now.screenHeight}}});
   const std::pair<bool, bool> presence[] = {
       {between_.keyboard, now.keyboard}, {between_.mouse, now.mouse}, {between_.touch, now.touch}};
-  const char* devices[] = {"keyboard", "mouse", "touch"};
-  for (size_t i = 0; i < 3; ++i)
+  for (size_t i = 0; i < std::size(presence); ++i)
     if (presence[i].first != presence[i].second)
-      change({{presence[i].second ? "addDevice" : "removeDevice", devices[i]}});
+      change({{presence[i].second ? "addDevice" : "removeDevice", engine::kScriptDeviceNames[i]}});
   if (now.cursor != between_.cursor || now.cursorVisible != between_.cursorVisible)
-    change({{"cursor", cursorName(now.cursor)}, {"visible", now.cursorVisible}});
+    change({{"cursor", engine::cursorStateName(now.cursor)}, {"visible", now.cursorVisible}});
   between_ = now;
 }
 

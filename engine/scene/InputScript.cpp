@@ -95,13 +95,13 @@ CursorLock readCursor(const Json& json, ReadContext& ctx) {
   ctx.fail("'" + name + "' is not a cursor state (free, locked, confined)");
 }
 
+// In the order of kScriptDeviceNames.
 enum class Device { Keyboard, Mouse, Touch };
 
 Device readDevice(const Json& json, ReadContext& ctx) {
   const std::string name = detail::readString(json, ctx);
-  if (name == "keyboard") return Device::Keyboard;
-  if (name == "mouse") return Device::Mouse;
-  if (name == "touch") return Device::Touch;
+  for (size_t i = 0; i < std::size(kScriptDeviceNames); ++i)
+    if (name == kScriptDeviceNames[i]) return static_cast<Device>(i);
   ctx.fail("'" + name + "' is not a device (keyboard, mouse, touch)");
 }
 
@@ -163,7 +163,6 @@ ScriptHeader::InputState readInputState(const Json& json, ReadContext& ctx) {
 std::function<void(Engine&)> readEffect(const std::string& action, const Json& value,
                                         std::optional<bool> visible, ReadContext& ctx, Scene& scene,
                                         const std::shared_ptr<AssetDatabase>& assets) {
-  const std::string where = ctx.file() + ": " + ctx.place();
   if (action == "timeScale") {
     const double scale = detail::readNumber(value, ctx);
     if (!(scale >= 0) || scale > 100) ctx.fail("a time scale is 0 to 100");
@@ -187,6 +186,7 @@ std::function<void(Engine&)> readEffect(const std::string& action, const Json& v
     return [size](Engine& e) { e.input().setScreenSize(size.first, size.second); };
   }
   if (action == "destroy") {
+    const std::string where = ctx.file() + ": " + ctx.place();
     const std::string path = detail::readString(value, ctx);
     GameObject* object = scene.findByPath(path);
     if (!object) ctx.fail("no object '" + path + "' in the scene");
@@ -210,6 +210,12 @@ std::function<void(Engine&)> readEffect(const std::string& action, const Json& v
 }
 
 }  // namespace
+
+const char* cursorStateName(CursorLock lock) {
+  for (const auto& [name, l] : kCursors)
+    if (l == lock) return name;
+  return kCursors[0].first;
+}
 
 void ScriptHeader::applyInput(Input& target) const {
   if (!input) return;

@@ -59,6 +59,11 @@ struct ScriptHeader {
   void applyInput(Input& input) const;
 };
 
+// The names scripts give the cursor's states and the devices, for programs that write scripts.
+const char* cursorStateName(CursorLock lock);
+// In the order keyboard, mouse, touch.
+inline constexpr const char* kScriptDeviceNames[] = {"keyboard", "mouse", "touch"};
+
 class InputScript final : public InputSource {
  public:
   // The header of a script document. LoadError naming the file and the place, as read() does;

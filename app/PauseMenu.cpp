@@ -348,7 +348,7 @@ std::string PauseMenu::rowText(const PlaySettings& s, Row row, DeviceType playin
       return fmt::format("Master volume   < {:.0f}% >", s.masterVolume * 100.0f);
     case Row::Configuration: {
       const DeviceType chosen = s.configuration.value_or(playing);
-      return fmt::format("Configuration   < {} >{}", chosen == DeviceType::PC ? "PC" : "Mobile",
+      return fmt::format("Configuration   < {} >{}", deviceName(chosen),
                          chosen != playing ? " (restarts the level)" : "");
     }
     case Row::FrameRate:

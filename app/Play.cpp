@@ -69,12 +69,6 @@ bool parseAdSetting(const char* text, double most, double& out) {
 
 namespace {
 
-std::optional<DeviceType> parseDevice(std::string_view text) {
-  if (text == "Mobile") return DeviceType::Mobile;
-  if (text == "PC") return DeviceType::PC;
-  return std::nullopt;
-}
-
 // The ad network of a play; a recorded one waits for the network's due work every frame, as a
 // run of the recording does, so that ads land in the same frames.
 engine::ads::AdsSettings playAds(const PlayOptions& options) {
@@ -320,8 +314,8 @@ int play(int argc, char** argv) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--help" || arg == "-h") return usage(0);
-    if (arg == "--device" && hasValue && parseDevice(argv[i + 1])) {
-      options.device = parseDevice(argv[++i]);
+    if (arg == "--device" && hasValue && deviceFromName(argv[i + 1])) {
+      options.device = deviceFromName(argv[++i]);
     } else if (arg == "--assets" && hasValue) {
       options.assetRoot = argv[++i];
     } else if (arg == "--watch-files") {

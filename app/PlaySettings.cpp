@@ -49,8 +49,8 @@ std::string readSettingValues(const Json& json, PlaySettings& out) {
     } else if (key == kConfiguration) {
       if (v.is_null()) {
         out.configuration.reset();
-      } else if (v == "Mobile" || v == "PC") {
-        out.configuration = v == "PC" ? DeviceType::PC : DeviceType::Mobile;
+      } else if (v.is_string() && deviceFromName(v.get<std::string>())) {
+        out.configuration = deviceFromName(v.get<std::string>());
       } else {
         return "'configuration' is not \"Mobile\", \"PC\" or null";
       }
@@ -59,6 +59,16 @@ std::string readSettingValues(const Json& json, PlaySettings& out) {
     }
   }
   return {};
+}
+
+std::optional<DeviceType> deviceFromName(std::string_view name) {
+  if (name == "Mobile") return DeviceType::Mobile;
+  if (name == "PC") return DeviceType::PC;
+  return std::nullopt;
+}
+
+const char* deviceName(DeviceType type) {
+  return type == DeviceType::PC ? "PC" : "Mobile";
 }
 
 PlaySettings clamped(PlaySettings s) {
@@ -108,9 +118,8 @@ std::string settingsText(const PlaySettings& s) {
   json[kVertical] = s.lookVertical;
   json[kInvert] = s.invertVertical;
   json[kVolume] = s.masterVolume;
-  json[kConfiguration] =
-      s.configuration ? nlohmann::ordered_json(*s.configuration == DeviceType::PC ? "PC" : "Mobile")
-                      : nlohmann::ordered_json(nullptr);
+  json[kConfiguration] = s.configuration ? nlohmann::ordered_json(deviceName(*s.configuration))
+                                         : nlohmann::ordered_json(nullptr);
   json[kFrameRate] = s.showFrameRate;
   return json.dump(2) + "\n";
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,11 @@ struct PlaySettings {
 
   bool operator==(const PlaySettings&) const = default;
 };
+
+// The configurations by the names the command line, the settings file and recordings give them:
+// "Mobile" and "PC".
+std::optional<First_Person_Controller_Manager::DeviceType> deviceFromName(std::string_view name);
+const char* deviceName(First_Person_Controller_Manager::DeviceType type);
 
 // The settings with every value in its range.
 PlaySettings clamped(PlaySettings settings);

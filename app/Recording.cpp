@@ -153,8 +153,7 @@ std::string PlayRecorder::text() const {
               {"latencyJitter", play_.ads.latencyJitter},
               {"failRate", play_.ads.failRate}};
   Ordered playJson{
-      {"configuration", play_.device ? Ordered(*play_.device == DeviceType::PC ? "PC" : "Mobile")
-                                     : Ordered(nullptr)},
+      {"configuration", play_.device ? Ordered(deviceName(*play_.device)) : Ordered(nullptr)},
       {"settings", Ordered::parse(settingsText(play_.settings))}};
   std::string out = "{\"version\": " + std::to_string(engine::ScriptHeader::kVersion) + ",\n";
   out += " \"seed\": " + std::to_string(seed_) + ",\n";
@@ -220,11 +219,8 @@ std::unique_ptr<engine::RecordedGame> recordedGame(engine::Engine& engine,
   for (auto it = play.begin(); it != play.end(); ++it) {
     const std::string place = "/play/" + it.key();
     if (it.key() == "configuration") {
-      if (*it == "PC")
-        settings.device = DeviceType::PC;
-      else if (*it == "Mobile")
-        settings.device = DeviceType::Mobile;
-      else if (!it->is_null())
+      if (it->is_string()) settings.device = deviceFromName(it->get<std::string>());
+      if (!settings.device && !it->is_null())
         throw engine::LoadError(file, place, "expects \"Mobile\", \"PC\" or null");
     } else if (it.key() == "settings") {
       if (const std::string problem = readSettingValues(*it, settings.player); !problem.empty())

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/AtomicFile.h"
+#include "common/GeneratorMain.h"
 
 namespace {
 
@@ -101,27 +102,12 @@ std::string clipJson(const Bob& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR NAME...\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path dir = argv[1];
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  for (int i = 2; i < argc; ++i) {
-    const std::string name = argv[i];
-    const Bob* bob = nullptr;
-    for (const Bob& b : kBobs)
-      if (name == b.name) bob = &b;
-    if (!bob) {
-      std::fprintf(stderr, "umbral_bobclips: no clip named '%s'\n", name.c_str());
-      return 1;
-    }
-    const std::filesystem::path path = dir / (name + ".clip.json");
-    if (!writeAtomically(path, clipJson(*bob))) {
-      std::fprintf(stderr, "umbral_bobclips: cannot write %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  return generatorMain(
+      argc, argv, "umbral_bobclips", "clip", kBobs,
+      [](const std::filesystem::path& out, const std::string& name, const Bob& bob) {
+        const std::filesystem::path path = out / (name + ".clip.json");
+        if (writeAtomically(path, clipJson(bob))) return 0;
+        std::fprintf(stderr, "umbral_bobclips: cannot write %s\n", path.c_str());
+        return 1;
+      });
 }

@@ -17,13 +17,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "common/AtomicFile.h"
+#include "common/GeneratorMain.h"
 
 namespace {
 
@@ -367,20 +366,20 @@ Signal splashChime(Noise& noise) {
 // The table of names
 // ---------------------------------------------------------------------------------------------
 
-using Recipe = std::function<Signal(Noise&)>;
+struct Recipe {
+  const char* name;
+  Signal (*make)(Noise&);
+};
 
-const std::map<std::string, Recipe>& recipes() {
-  static const std::map<std::string, Recipe> table = {
-      {"footstep_01", footstep}, {"footstep_02", footstep}, {"footstep_03", footstep},
-      {"footstep_04", footstep}, {"ladder_01", ladderStep}, {"ladder_02", ladderStep},
-      {"ladder_03", ladderStep}, {"water_01", waterStep},   {"water_02", waterStep},
-      {"water_03", waterStep},   {"jump_01", jump},         {"jump_02", jump},
-      {"jump_03", jump},         {"slide_loop", slideLoop}, {"wind_loop", windLoop},
-      {"hum_loop", humLoop},     {"water_loop", waterLoop}, {"damage_01", damage},
-      {"damage_02", damage},     {"damage_03", damage},     {"splash_chime", splashChime},
-  };
-  return table;
-}
+const Recipe kRecipes[] = {
+    {"footstep_01", footstep}, {"footstep_02", footstep}, {"footstep_03", footstep},
+    {"footstep_04", footstep}, {"ladder_01", ladderStep}, {"ladder_02", ladderStep},
+    {"ladder_03", ladderStep}, {"water_01", waterStep},   {"water_02", waterStep},
+    {"water_03", waterStep},   {"jump_01", jump},         {"jump_02", jump},
+    {"jump_03", jump},         {"slide_loop", slideLoop}, {"wind_loop", windLoop},
+    {"hum_loop", humLoop},     {"water_loop", waterLoop}, {"damage_01", damage},
+    {"damage_02", damage},     {"damage_03", damage},     {"splash_chime", splashChime},
+};
 
 // ---------------------------------------------------------------------------------------------
 // Writing WAV files
@@ -419,26 +418,13 @@ std::string wavBytes(const Signal& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR NAME...\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path dir = argv[1];
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  for (int i = 2; i < argc; ++i) {
-    const std::string name = argv[i];
-    auto recipe = recipes().find(name);
-    if (recipe == recipes().end()) {
-      std::fprintf(stderr, "umbral_synth: no recipe for a sound named '%s'\n", name.c_str());
-      return 1;
-    }
-    Noise noise(name);
-    const std::filesystem::path path = dir / (name + ".wav");
-    if (!writeAtomically(path, wavBytes(recipe->second(noise)))) {
-      std::fprintf(stderr, "umbral_synth: cannot write %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  return generatorMain(
+      argc, argv, "umbral_synth", "sound", kRecipes,
+      [](const std::filesystem::path& out, const std::string& name, const Recipe& recipe) {
+        Noise noise(name);
+        const std::filesystem::path path = out / (name + ".wav");
+        if (writeAtomically(path, wavBytes(recipe.make(noise)))) return 0;
+        std::fprintf(stderr, "umbral_synth: cannot write %s\n", path.c_str());
+        return 1;
+      });
 }
